@@ -1,0 +1,5 @@
+#include "app/GameComponents.h"
+
+#include "platform/core/ComponentRegistry.h"
+
+void RegisterAllComponents(Engine::ComponentRegistry& registry) { (void)registry; }

@@ -1,0 +1,102 @@
+#include "platform/core/FieldCodec.h"
+
+#include "platform/core/World.h"
+
+#include <cmath>
+
+namespace Engine {
+
+bool LoadContext::Fail(const std::string& what) {
+    if (!error.empty()) return false;
+    error = file;
+    if (!objectPath.empty()) error += ": object '" + objectPath + "'";
+    if (!component.empty()) error += ": component '" + component + "'";
+    if (!field.empty()) error += ": field '" + field + "'";
+    error += ": " + what;
+    return false;
+}
+
+Object* LoadContext::ResolvePath(std::string_view path) const {
+    if (root) {
+        if (path == ".") return root;
+        Transform* t = root->transform().Find(path);
+        return t ? &t->object() : nullptr;
+    }
+    return world ? world->Find(path) : nullptr;
+}
+
+std::string SaveContext::PathOf(const Object& object) const {
+    if (!root) return object.Path();
+    if (&object == root) return ".";
+    std::string path = object.name;
+    for (const Transform* t = object.transform().parent(); t && &t->object() != root; t = t->parent())
+        path = t->object().name + "/" + path;
+    return path;
+}
+
+namespace internal {
+
+bool ReadNumber(const Json& j, double& out, LoadContext& ctx, bool integer) {
+    if (!j.is_number()) return ctx.Fail(integer ? "expected an integer" : "expected a number");
+    out = j.get<double>();
+    if (integer && out != std::floor(out)) return ctx.Fail("expected an integer");
+    return true;
+}
+
+bool ReadFloats(const Json& j, float* out, size_t count, size_t minimum, LoadContext& ctx, const char* what) {
+    if (!j.is_array() || j.size() < minimum || j.size() > count) return ctx.Fail(std::string("expected ") + what);
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return ctx.Fail(std::string("expected ") + what);
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool ReadRefPath(const Json& j, std::string& path, bool& isNull, LoadContext& ctx) {
+    isNull = j.is_null();
+    if (isNull) return true;
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || j.size() != 1)
+        return ctx.Fail("expected null or {\"ref\": \"path\"}");
+    path = j["ref"].get<std::string>();
+    return true;
+}
+
+void DeferReference(LoadContext& ctx, std::string path, std::function<bool(Object&, LoadContext&)> bind) {
+    ctx.deferred.push_back([path = std::move(path), bind = std::move(bind), field = ctx.field,
+                            objectPath = ctx.objectPath, component = ctx.component](LoadContext& later) {
+        later.field = field;
+        later.objectPath = objectPath;
+        later.component = component;
+        Object* target = later.ResolvePath(path);
+        if (!target) return later.Fail("no object at path '" + path + "'");
+        return bind(*target, later);
+    });
+}
+
+} // namespace internal
+
+bool FieldCodec<Weak<Object>>::Read(const Json& j, Weak<Object>& v, LoadContext& ctx) {
+    v.Reset();
+    std::string path;
+    bool isNull = false;
+    if (!internal::ReadRefPath(j, path, isNull, ctx)) return false;
+    if (isNull) return true;
+    internal::DeferReference(ctx, path, [&v](Object& target, LoadContext&) {
+        v = target.weak();
+        return true;
+    });
+    return true;
+}
+
+Json FieldCodec<Weak<Object>>::Write(const Weak<Object>& v, const SaveContext& save) {
+    Object* o = v.Get();
+    return o ? Json{{"ref", save.PathOf(*o)}} : Json(nullptr);
+}
+
+void FieldCodec<Weak<Object>>::Copy(Weak<Object>& d, const Weak<Object>& s, const CloneContext& clone) {
+    Object* o = s.Get();
+    auto it = o ? clone.objects.find(o) : clone.objects.end();
+    d = it == clone.objects.end() ? s : it->second->weak();
+}
+
+} // namespace Engine

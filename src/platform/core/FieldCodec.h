@@ -1,0 +1,287 @@
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/core/Quat.h"
+#include "platform/core/Rgba.h"
+#include "platform/core/Vec2.h"
+#include "platform/core/Vec3.h"
+#include "platform/core/Weak.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+using Json = nlohmann::json;
+
+// Where a scene or template value is being read. Every error names the file, the object path,
+// the component and the field, so a content author can find it.
+struct LoadContext {
+    std::string file;
+    std::string objectPath;
+    std::string component;
+    std::string field;
+    World* world = nullptr;
+    // References resolve below this object (a template's root); null means from the scene roots.
+    Object* root = nullptr;
+    // Reference fields resolve once the whole tree exists.
+    std::vector<std::function<bool(LoadContext&)>> deferred;
+    std::string error;
+
+    bool Fail(const std::string& what);
+    [[nodiscard]] Object* ResolvePath(std::string_view path) const;
+};
+
+// Writing values back (the authoring tools save scenes). References are saved as paths.
+struct SaveContext {
+    const Object* root = nullptr;
+    [[nodiscard]] std::string PathOf(const Object& object) const;
+};
+
+// Originals to copies while a live subtree is instanced, so references inside it follow the copy.
+struct CloneContext {
+    std::unordered_map<const Object*, Object*> objects;
+    std::unordered_map<const Component*, Component*> components;
+};
+
+// How one field type reads, writes and copies. Specialise for new setting types.
+template <class T, class Enable = void> struct FieldCodec;
+
+template <class S> class FieldList;
+
+template <class T>
+concept DescribedStruct = requires(FieldList<T>& fields) { T::Describe(fields); };
+
+namespace internal {
+bool ReadNumber(const Json& j, double& out, LoadContext& ctx, bool integer);
+bool ReadFloats(const Json& j, float* out, size_t count, size_t minimum, LoadContext& ctx, const char* what);
+// Accepts null or {"ref": "path"}.
+bool ReadRefPath(const Json& j, std::string& path, bool& isNull, LoadContext& ctx);
+// Resolves `path` once the whole tree exists and hands the object to `bind`.
+void DeferReference(LoadContext& ctx, std::string path, std::function<bool(Object&, LoadContext&)> bind);
+} // namespace internal
+
+template <> struct FieldCodec<bool> {
+    static bool Read(const Json& j, bool& v, LoadContext& ctx) {
+        if (!j.is_boolean()) return ctx.Fail("expected true or false");
+        v = j.get<bool>();
+        return true;
+    }
+    static Json Write(bool v, const SaveContext&) { return v; }
+    static void Copy(bool& d, const bool& s, const CloneContext&) { d = s; }
+};
+
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>
+struct FieldCodec<T> {
+    static bool Read(const Json& j, T& v, LoadContext& ctx) {
+        double d;
+        if (!internal::ReadNumber(j, d, ctx, true)) return false;
+        v = static_cast<T>(static_cast<long long>(d));
+        return true;
+    }
+    static Json Write(T v, const SaveContext&) { return static_cast<long long>(v); }
+    static void Copy(T& d, const T& s, const CloneContext&) { d = s; }
+};
+
+template <class T>
+    requires std::is_floating_point_v<T>
+struct FieldCodec<T> {
+    static bool Read(const Json& j, T& v, LoadContext& ctx) {
+        double d;
+        if (!internal::ReadNumber(j, d, ctx, false)) return false;
+        v = static_cast<T>(d);
+        return true;
+    }
+    static Json Write(T v, const SaveContext&) { return v; }
+    static void Copy(T& d, const T& s, const CloneContext&) { d = s; }
+};
+
+template <> struct FieldCodec<std::string> {
+    static bool Read(const Json& j, std::string& v, LoadContext& ctx) {
+        if (!j.is_string()) return ctx.Fail("expected a string");
+        v = j.get<std::string>();
+        return true;
+    }
+    static Json Write(const std::string& v, const SaveContext&) { return v; }
+    static void Copy(std::string& d, const std::string& s, const CloneContext&) { d = s; }
+};
+
+template <> struct FieldCodec<Vec2> {
+    static bool Read(const Json& j, Vec2& v, LoadContext& ctx) {
+        return internal::ReadFloats(j, &v.x, 2, 2, ctx, "an array of 2 numbers");
+    }
+    static Json Write(Vec2 v, const SaveContext&) { return Json::array({v.x, v.y}); }
+    static void Copy(Vec2& d, const Vec2& s, const CloneContext&) { d = s; }
+};
+
+template <> struct FieldCodec<Vec3> {
+    static bool Read(const Json& j, Vec3& v, LoadContext& ctx) {
+        return internal::ReadFloats(j, &v.x, 3, 3, ctx, "an array of 3 numbers");
+    }
+    static Json Write(Vec3 v, const SaveContext&) { return Json::array({v.x, v.y, v.z}); }
+    static void Copy(Vec3& d, const Vec3& s, const CloneContext&) { d = s; }
+};
+
+// Rotations are written as Euler angles in degrees.
+template <> struct FieldCodec<Quat> {
+    static bool Read(const Json& j, Quat& v, LoadContext& ctx) {
+        Vec3 e;
+        if (!internal::ReadFloats(j, &e.x, 3, 3, ctx, "an array of 3 angles in degrees")) return false;
+        v = Quat::Euler(e);
+        return true;
+    }
+    static Json Write(Quat v, const SaveContext&) {
+        Vec3 e = v.EulerAngles();
+        return Json::array({e.x, e.y, e.z});
+    }
+    static void Copy(Quat& d, const Quat& s, const CloneContext&) { d = s; }
+};
+
+// [r, g, b] or [r, g, b, a], channels 0..1.
+template <> struct FieldCodec<Rgba> {
+    static bool Read(const Json& j, Rgba& v, LoadContext& ctx) {
+        v.a = 1;
+        return internal::ReadFloats(j, &v.r, 4, 3, ctx, "an array of 3 or 4 colour channels");
+    }
+    static Json Write(Rgba v, const SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void Copy(Rgba& d, const Rgba& s, const CloneContext&) { d = s; }
+};
+
+template <class T> struct FieldCodec<std::vector<T>> {
+    static bool Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.is_array()) return ctx.Fail("expected an array");
+        v.clear();
+        v.resize(j.size());
+        std::string field = ctx.field;
+        for (size_t i = 0; i < j.size(); ++i) {
+            ctx.field = field + "[" + std::to_string(i) + "]";
+            if (!FieldCodec<T>::Read(j[i], v[i], ctx)) return false;
+        }
+        ctx.field = field;
+        return true;
+    }
+    static Json Write(const std::vector<T>& v, const SaveContext& save) {
+        Json out = Json::array();
+        for (const T& item : v) out.push_back(FieldCodec<T>::Write(item, save));
+        return out;
+    }
+    static void Copy(std::vector<T>& d, const std::vector<T>& s, const CloneContext& clone) {
+        d.resize(s.size());
+        for (size_t i = 0; i < s.size(); ++i) FieldCodec<T>::Copy(d[i], s[i], clone);
+    }
+};
+
+// An object reference: {"ref": "Path/From/Root"} or null. Inside a template the path is from the
+// template's root ("." is the root itself).
+template <> struct FieldCodec<Weak<Object>> {
+    static bool Read(const Json& j, Weak<Object>& v, LoadContext& ctx);
+    static Json Write(const Weak<Object>& v, const SaveContext& save);
+    static void Copy(Weak<Object>& d, const Weak<Object>& s, const CloneContext& clone);
+};
+
+// A component reference: the object's first component of that type.
+template <class T>
+    requires std::is_base_of_v<Component, T>
+struct FieldCodec<Weak<T>> {
+    static bool Read(const Json& j, Weak<T>& v, LoadContext& ctx) {
+        v.Reset();
+        std::string path;
+        bool isNull = false;
+        if (!internal::ReadRefPath(j, path, isNull, ctx)) return false;
+        if (isNull) return true;
+        internal::DeferReference(ctx, path, [&v](Object& target, LoadContext& later) {
+            T* c = target.GetComponent<T>();
+            if (!c) return later.Fail("object '" + target.Path() + "' has no component of the referenced type");
+            v = WeakRef(c);
+            return true;
+        });
+        return true;
+    }
+    static Json Write(const Weak<T>& v, const SaveContext& save) {
+        T* c = v.Get();
+        return c ? Json{{"ref", save.PathOf(c->object())}} : Json(nullptr);
+    }
+    static void Copy(Weak<T>& d, const Weak<T>& s, const CloneContext& clone) {
+        T* c = s.Get();
+        auto it = c ? clone.components.find(c) : clone.components.end();
+        d = it == clone.components.end() ? s : WeakRef(static_cast<T*>(it->second));
+    }
+};
+
+// A list of fields of one component or settings struct, in their declared order.
+template <class S> class FieldList {
+public:
+    struct Entry {
+        std::string name;
+        std::function<bool(S&, const Json&, LoadContext&)> read;
+        std::function<Json(const S&, const SaveContext&)> write;
+        std::function<void(S&, const S&, const CloneContext&)> copy;
+    };
+
+    template <class V, class C>
+        requires std::is_base_of_v<C, S>
+    FieldList& Add(std::string name, V C::*member) {
+        entries_.push_back(Entry{
+            std::move(name),
+            [member](S& s, const Json& j, LoadContext& ctx) { return FieldCodec<V>::Read(j, s.*member, ctx); },
+            [member](const S& s, const SaveContext& save) { return Json(FieldCodec<V>::Write(s.*member, save)); },
+            [member](S& d, const S& src, const CloneContext& clone) {
+                FieldCodec<V>::Copy(d.*member, src.*member, clone);
+            }});
+        return *this;
+    }
+
+    [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
+    [[nodiscard]] const Entry* Find(std::string_view name) const {
+        for (const Entry& e : entries_)
+            if (e.name == name) return &e;
+        return nullptr;
+    }
+
+    // Reads every key of a JSON object; unknown keys are errors. `skip` names reserved keys.
+    bool ReadObject(S& s, const Json& j, LoadContext& ctx, std::initializer_list<std::string_view> skip = {}) const {
+        if (!j.is_object()) return ctx.Fail("expected an object");
+        std::string outer = ctx.field;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (std::find(skip.begin(), skip.end(), it.key()) != skip.end()) continue;
+            ctx.field = outer.empty() ? it.key() : outer + "." + it.key();
+            const Entry* e = Find(it.key());
+            if (!e) return ctx.Fail("unknown field");
+            if (!e->read(s, it.value(), ctx)) return false;
+        }
+        ctx.field = outer;
+        return true;
+    }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+// A settings struct with a static Describe(FieldList<T>&) reads as a JSON object.
+template <DescribedStruct T> struct FieldCodec<T> {
+    static const FieldList<T>& Fields() {
+        static const FieldList<T> fields = [] {
+            FieldList<T> f;
+            T::Describe(f);
+            return f;
+        }();
+        return fields;
+    }
+    static bool Read(const Json& j, T& v, LoadContext& ctx) { return Fields().ReadObject(v, j, ctx); }
+    static Json Write(const T& v, const SaveContext& save) {
+        Json out = Json::object();
+        for (const auto& e : Fields().entries()) out[e.name] = e.write(v, save);
+        return out;
+    }
+    static void Copy(T& d, const T& s, const CloneContext& clone) {
+        for (const auto& e : Fields().entries()) e.copy(d, s, clone);
+    }
+};
+
+} // namespace Engine

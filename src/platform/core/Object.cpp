@@ -1,0 +1,56 @@
+#include "platform/core/Object.h"
+
+#include "platform/core/World.h"
+
+namespace Engine {
+
+Object::Object(World& world, std::string name_) : name(std::move(name_)), world_(world) {}
+
+Object::~Object() = default;
+
+bool Object::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->object().activeSelf_) return false;
+    return true;
+}
+
+void Object::SetActive(bool active) {
+    if (active == activeSelf_) return;
+    bool wasActive = activeInHierarchy();
+    activeSelf_ = active;
+    world_.ActivationChanged(*this, wasActive);
+}
+
+bool Object::persistent() const {
+    const Transform* t = &transform_;
+    while (t->parent()) t = t->parent();
+    return t->object().persistent_;
+}
+
+std::string Object::Path() const {
+    std::string path = name;
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) path = t->object().name + "/" + path;
+    return path;
+}
+
+void Object::AddComponent(std::unique_ptr<Component> component, uint32_t hooks) {
+    component->object_ = this;
+    component->hooks_ = hooks;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    world_.Attached(ref);
+}
+
+Transform& Component::transform() const { return object_->transform(); }
+
+World& Component::world() const { return object_->world(); }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    world().EnabledChanged(*this);
+}
+
+} // namespace Engine

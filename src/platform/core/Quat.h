@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/core/Vec3.h"
+
+// Unit rotation quaternion. Euler angles are degrees, applied z first, then x, then y; a positive
+// rotation about x turns +z towards -y.
+struct Quat {
+    float x = 0, y = 0, z = 0, w = 1;
+
+    constexpr Quat() = default;
+    constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    static constexpr Quat Identity() { return {}; }
+    [[nodiscard]] static Quat Euler(Vec3 degrees);
+    [[nodiscard]] static Quat Euler(float x, float y, float z) { return Euler(Vec3{x, y, z}); }
+    [[nodiscard]] static Quat AngleAxis(float degrees, Vec3 axis);
+    // Rotation whose forward (+z) is `forward` and whose up leans towards `up`.
+    [[nodiscard]] static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
+    [[nodiscard]] static Quat Slerp(Quat a, Quat b, float t);
+    [[nodiscard]] static Quat Nlerp(Quat a, Quat b, float t);
+    [[nodiscard]] static Quat RotateTowards(Quat from, Quat to, float maxDegrees);
+    [[nodiscard]] static float Angle(Quat a, Quat b);
+    [[nodiscard]] static float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+    // Each angle in [0, 360).
+    [[nodiscard]] Vec3 EulerAngles() const;
+    [[nodiscard]] Quat Inverse() const { return {-x, -y, -z, w}; }
+    [[nodiscard]] Quat Normalized() const;
+
+    Quat operator*(Quat o) const;
+    Vec3 operator*(Vec3 v) const;
+    bool operator==(const Quat&) const = default;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Prefab.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class World;
+
+// The scenes in build order, from content/build.json: {"scenes": ["scenes/loading.json", ...]}.
+struct BuildList {
+    std::vector<std::string> paths; // relative to the content folder
+    std::vector<std::string> names; // file names without folder and extension
+};
+
+// Reads scenes and templates from JSON into a world, and writes scenes back for the authoring
+// tools. An object is {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
+// "scale", "components": [{"type": T, "enabled": b, field: value...}], "children": [...]}, or a
+// template instance {"prefab": path, ...overrides}. A file that fails to read changes nothing.
+class SceneLoader {
+public:
+    static bool ReadJsonFile(const std::string& path, Json& out, std::string& error);
+    static bool ReadBuildList(BuildList& out, std::string& error);
+    // Points the world's scene loading at the build list.
+    static bool UseBuildList(World& world, std::string& error);
+
+    static bool BuildScene(World& world, const std::string& path, std::string& error);
+    static bool BuildSceneJson(World& world, const Json& scene, const std::string& file, std::string& error);
+    static Object* Instantiate(World& world, const Prefab& prefab, Transform* parent, std::string& error);
+
+    [[nodiscard]] static Json SaveScene(const World& world, const std::string& name);
+    [[nodiscard]] static Json SaveObject(const Object& object, const SaveContext& save);
+};
+
+// A deep copy of a live object tree: components and their settings, with references inside the
+// tree pointing at the copy. Runs the copies' Awake and OnEnable once the tree is whole.
+Object& Instantiate(Object& original, Transform* parent = nullptr);
+Object& Instantiate(Object& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+// A template instance; a template that fails to build is a runtime failure of the world.
+Object* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+Object* Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+} // namespace Engine

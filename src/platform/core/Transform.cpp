@@ -1,0 +1,129 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+Vec3 SafeDivide(Vec3 v, Vec3 s) {
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+} // namespace
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 inParent = localPosition_ + localRotation_ * Vec3::Scale(localScale_, local);
+    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    return SafeDivide(localRotation_.Inverse() * (inParent - localPosition_), localScale_);
+}
+
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+
+void Transform::SetRotation(Quat q) { SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q); }
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+    Vec3 direction = target - position();
+    if (direction.SqrLength() < 1e-12f) return;
+    SetRotation(Quat::LookRotation(direction, up));
+}
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) return; // would make a cycle
+    World& world = object_.world();
+    bool wasActive = object_.activeInHierarchy();
+    Vec3 position = this->position();
+    Quat rotation = this->rotation();
+    Vec3 scale = lossyScale();
+
+    if (parent_)
+        DetachFromParent();
+    else
+        world.RemoveRoot(object_);
+    parent_ = parent;
+    if (parent_)
+        parent_->children_.push_back(this);
+    else
+        world.AddRoot(object_);
+
+    if (worldPositionStays) {
+        SetPosition(position);
+        SetRotation(rotation);
+        SetLocalScale(parent_ ? SafeDivide(scale, parent_->lossyScale()) : scale);
+    }
+    Touch();
+    world.ActivationChanged(object_, wasActive);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return object_.world().RootIndex(object_);
+    auto& siblings = parent_->children_;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) {
+        object_.world().SetRootIndex(object_, index);
+        return;
+    }
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* child : current->children_)
+            if (child->object_.name == name) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+unsigned Transform::changeCount() const { return changes_ + (parent_ ? parent_->changeCount() : 0u); }
+
+} // namespace Engine

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/core/Quat.h"
+#include "platform/core/Vec3.h"
+
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class Object;
+
+// Position, rotation and scale of one object relative to its parent, and the object's place in
+// the tree. World values are derived from the parent chain on each read.
+class Transform {
+public:
+    explicit Transform(Object& owner) : object_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    [[nodiscard]] Object& object() const { return object_; }
+
+    [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
+    [[nodiscard]] Quat localRotation() const { return localRotation_; }
+    [[nodiscard]] Vec3 localScale() const { return localScale_; }
+    [[nodiscard]] Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touch();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q.Normalized();
+        Touch();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touch();
+    }
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+
+    [[nodiscard]] Vec3 position() const;
+    [[nodiscard]] Quat rotation() const;
+    [[nodiscard]] Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    [[nodiscard]] Vec3 lossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
+
+    [[nodiscard]] Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    [[nodiscard]] Vec3 up() const { return rotation() * Vec3::Up(); }
+    [[nodiscard]] Vec3 right() const { return rotation() * Vec3::Right(); }
+
+    [[nodiscard]] Vec3 TransformPoint(Vec3 local) const;
+    [[nodiscard]] Vec3 InverseTransformPoint(Vec3 world) const;
+    [[nodiscard]] Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+    [[nodiscard]] Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
+
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(Vec3 localEulerDegrees) { SetLocalRotation(localRotation_ * Quat::Euler(localEulerDegrees)); }
+    void LookAt(Vec3 target, Vec3 up = Vec3::Up());
+
+    [[nodiscard]] Transform* parent() const { return parent_; }
+    // Keeps the world pose when `worldPositionStays`, else keeps the local values.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    [[nodiscard]] int childCount() const { return static_cast<int>(children_.size()); }
+    [[nodiscard]] Transform* GetChild(int index) const;
+    [[nodiscard]] int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    // Finds a descendant by a path of child names separated by '/'.
+    [[nodiscard]] Transform* Find(std::string_view path) const;
+    [[nodiscard]] bool IsChildOf(const Transform& ancestor) const;
+    [[nodiscard]] const std::vector<Transform*>& children() const { return children_; }
+
+    // Bumped on every change of this transform or an ancestor's; lets followers skip idle work.
+    [[nodiscard]] unsigned changeCount() const;
+
+private:
+    friend class Object;
+    friend class World;
+    void Touch() { ++changes_; }
+    void DetachFromParent();
+
+    Object& object_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::One();
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    unsigned changes_ = 0;
+};
+
+} // namespace Engine

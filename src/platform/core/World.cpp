@@ -1,0 +1,396 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace Engine {
+
+namespace {
+World* gCurrent = nullptr;
+
+void EraseValue(std::vector<Object*>& list, const Object* value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+} // namespace
+
+World::World() : previous_(gCurrent) {
+    gCurrent = this;
+    trace_.SetClock(&time_);
+}
+
+World::~World() {
+    // Tear down without callbacks: the run is over and no code of the game should observe it.
+    for (Object* root : Roots()) root->transform_.children_.clear();
+    objects_.clear();
+    systems_.clear();
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+World& World::Current() {
+    if (!gCurrent) throw std::logic_error("no world is running");
+    return *gCurrent;
+}
+
+World* World::TryCurrent() { return gCurrent; }
+
+Object& World::CreateObject(std::string name, Transform* parent) {
+    objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
+    Object& object = *objects_.back();
+    if (parent) {
+        object.transform_.parent_ = parent;
+        parent->children_.push_back(&object.transform_);
+    } else {
+        sceneRoots_.push_back(&object);
+    }
+    return object;
+}
+
+std::vector<Object*> World::Roots() const {
+    std::vector<Object*> roots = sceneRoots_;
+    roots.insert(roots.end(), persistentRoots_.begin(), persistentRoots_.end());
+    return roots;
+}
+
+void World::AddRoot(Object& object) {
+    if (object.persistent_)
+        persistentRoots_.push_back(&object);
+    else
+        sceneRoots_.push_back(&object);
+}
+
+void World::RemoveRoot(Object& object) {
+    EraseValue(sceneRoots_, &object);
+    EraseValue(persistentRoots_, &object);
+}
+
+int World::RootIndex(const Object& object) const {
+    const auto& list = object.persistent_ ? persistentRoots_ : sceneRoots_;
+    return static_cast<int>(std::find(list.begin(), list.end(), &object) - list.begin());
+}
+
+void World::SetRootIndex(Object& object, int index) {
+    auto& list = object.persistent_ ? persistentRoots_ : sceneRoots_;
+    EraseValue(list, &object);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, &object);
+}
+
+Object* World::FindWithTag(std::string_view tag) const {
+    Object* found = nullptr;
+    auto visit = [&](auto&& self, Object& object) -> void {
+        if (found || !object.activeInHierarchy()) return;
+        if (object.tag == tag && !object.destroyPending_) {
+            found = &object;
+            return;
+        }
+        for (Transform* child : object.transform().children()) self(self, child->object());
+    };
+    for (Object* root : Roots()) visit(visit, *root);
+    return found;
+}
+
+Object* World::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (Object* root : Roots()) {
+        if (root->name != rootName) continue;
+        if (slash == std::string_view::npos) return root;
+        if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->object();
+    }
+    return nullptr;
+}
+
+void World::DontDestroyOnLoad(Object& object) {
+    Transform* root = &object.transform();
+    while (root->parent()) root = root->parent();
+    Object& top = root->object();
+    if (top.persistent_) return;
+    EraseValue(sceneRoots_, &top);
+    top.persistent_ = true;
+    persistentRoots_.push_back(&top);
+}
+
+// ---- lifecycle ----
+
+void World::Awaken(Component& component) {
+    if (component.awoken_) return;
+    component.awoken_ = true;
+    if (component.hooks_ & kHookQuit) quitters_.push_back(&component);
+    component.Awake();
+}
+
+void World::EnableComponent(Component& component) {
+    if (component.enableCalled_ || component.destroyed_) return;
+    component.enableCalled_ = true;
+    component.OnEnable();
+    if (!component.started_ && !component.startQueued_) {
+        component.startQueued_ = true;
+        startQueue_.push_back(&component);
+    }
+}
+
+void World::DisableComponent(Component& component) {
+    if (!component.enableCalled_) return;
+    component.enableCalled_ = false;
+    component.OnDisable();
+}
+
+void World::Attached(Component& component) {
+    if (quiet_ > 0 || !component.object().activeInHierarchy()) return;
+    Awaken(component);
+    if (component.enabled_ && component.object().activeInHierarchy()) EnableComponent(component);
+}
+
+void World::Wake(Object& root) {
+    if (!root.activeInHierarchy()) return;
+    // Index loops: a hook may add components or children while we walk.
+    for (size_t i = 0; i < root.components_.size(); ++i) {
+        Component& c = *root.components_[i];
+        if (c.destroyed_) continue;
+        Awaken(c);
+        if (c.enabled_ && root.activeInHierarchy()) EnableComponent(c);
+    }
+    for (size_t i = 0; i < root.transform_.children_.size(); ++i) Wake(root.transform_.children_[i]->object());
+}
+
+void World::SetActiveRecursive(Object& object, bool active) {
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.destroyed_) continue;
+        if (active) {
+            Awaken(c);
+            if (c.enabled_) EnableComponent(c);
+        } else {
+            DisableComponent(c);
+        }
+    }
+    for (size_t i = 0; i < object.transform_.children_.size(); ++i) {
+        Object& child = object.transform_.children_[i]->object();
+        if (child.activeSelf_) SetActiveRecursive(child, active);
+    }
+}
+
+void World::ActivationChanged(Object& object, bool wasActive) {
+    bool now = object.activeInHierarchy();
+    if (now == wasActive || quiet_ > 0) return;
+    SetActiveRecursive(object, now);
+}
+
+void World::EnabledChanged(Component& component) {
+    if (quiet_ > 0 || !component.object().activeInHierarchy()) return;
+    if (component.enabled_) {
+        Awaken(component);
+        EnableComponent(component);
+    } else {
+        DisableComponent(component);
+    }
+}
+
+void World::RunStarts() {
+    // Starts may create components that need starting too; they join the queue and run here.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c || c->destroyed_) continue;
+        c->startQueued_ = false;
+        if (!c->isActiveAndEnabled()) continue; // queued again on its next enable
+        c->started_ = true;
+        if (c->hooks_ & kHookFixedUpdate) fixedUpdates_.push_back(c);
+        if (c->hooks_ & kHookUpdate) updates_.push_back(c);
+        if (c->hooks_ & kHookLateUpdate) lateUpdates_.push_back(c);
+        c->Start();
+    }
+    startQueue_.clear();
+}
+
+template <class Fn> void World::Tick(std::vector<Component*>& list, Fn&& call) {
+    // Components started during this pass wait for the next one.
+    size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c && c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy()) call(*c);
+    }
+}
+
+void World::RunPhysicsStep() {
+    float frameDelta = time_.deltaTime;
+    time_.inPhysicsStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    Tick(fixedUpdates_, [](Component& c) { c.FixedUpdate(); });
+    for (auto& entry : systems_) entry.system->PhysicsStep(time_.fixedDeltaTime);
+    time_.fixedTime += time_.fixedDeltaTime;
+    ++time_.physicsStepCount;
+    time_.inPhysicsStep = false;
+    time_.deltaTime = frameDelta;
+}
+
+void World::Frame(float unscaledDeltaTime) {
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = unscaledDeltaTime;
+    time_.unscaledTime += unscaledDeltaTime;
+    time_.deltaTime = unscaledDeltaTime * time_.timeScale;
+    time_.time += time_.deltaTime;
+
+    for (auto& entry : systems_) entry.system->BeginFrame();
+    RunStarts();
+
+    physicsAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    constexpr double kSlack = 1e-7; // absorbs the rounding of 1/60 sums against 0.02
+    while (physicsAccumulator_ + kSlack >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
+        if (steps == time_.maxPhysicsStepsPerFrame) {
+            physicsAccumulator_ = 0;
+            break;
+        }
+        physicsAccumulator_ -= time_.fixedDeltaTime;
+        RunPhysicsStep();
+        ++steps;
+    }
+
+    RunStarts();
+    Tick(updates_, [](Component& c) { c.Update(); });
+    for (auto& entry : systems_) entry.system->AfterUpdate();
+    Tick(lateUpdates_, [](Component& c) { c.LateUpdate(); });
+    if (hasWindow_)
+        for (auto& entry : systems_) entry.system->Draw();
+
+    FlushDestroyed();
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        pendingScene_ = -1;
+        std::string error;
+        if (!LoadSceneNow(index, error)) Fail(error);
+    }
+}
+
+void World::Quit() {
+    if (quit_) return;
+    for (size_t i = 0; i < quitters_.size(); ++i)
+        if (Component* c = quitters_[i]; c && !c->destroyed_) c->OnApplicationQuit();
+    quit_ = true;
+}
+
+void World::Fail(std::string message) {
+    if (failure_.empty()) failure_ = std::move(message);
+    quit_ = true;
+}
+
+// ---- destruction ----
+
+void World::Destroy(Object& object) {
+    if (object.destroyPending_) return;
+    object.destroyPending_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void World::Destroy(Component& component) {
+    if (component.destroyed_) return;
+    componentDestroyQueue_.push_back(&component);
+}
+
+void World::CollectDestroyed(Object& object, std::vector<Object*>& out) {
+    out.push_back(&object);
+    for (Transform* child : object.transform_.children_) CollectDestroyed(child->object(), out);
+}
+
+void World::DestroyNow(Object& object) {
+    std::vector<Object*> doomed;
+    CollectDestroyed(object, doomed);
+    for (Object* o : doomed) {
+        o->destroyPending_ = true;
+        if (o->activeInHierarchy())
+            for (auto& c : o->components_) DisableComponent(*c);
+    }
+    for (Object* o : doomed)
+        for (auto& c : o->components_) {
+            if (c->destroyed_) continue;
+            if (c->awoken_) c->OnDestroy();
+            c->destroyed_ = true;
+        }
+    if (object.transform_.parent_)
+        object.transform_.DetachFromParent();
+    else
+        RemoveRoot(object);
+    listsDirty_ = true;
+    for (Object* o : doomed) {
+        o->transform_.children_.clear();
+        o->transform_.parent_ = nullptr;
+        // Objects queued for destruction inside this subtree must not be visited again.
+        std::replace(destroyQueue_.begin(), destroyQueue_.end(), o, static_cast<Object*>(nullptr));
+    }
+    graveyard_.insert(graveyard_.end(), doomed.begin(), doomed.end());
+}
+
+void World::FlushDestroyed() {
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        while (!componentDestroyQueue_.empty()) {
+            Component* c = componentDestroyQueue_.back();
+            componentDestroyQueue_.pop_back();
+            if (c->destroyed_) continue;
+            DisableComponent(*c);
+            if (c->awoken_) c->OnDestroy();
+            c->destroyed_ = true;
+            listsDirty_ = true;
+        }
+        while (!destroyQueue_.empty()) {
+            Object* o = destroyQueue_.back();
+            destroyQueue_.pop_back();
+            if (o) DestroyNow(*o);
+        }
+    }
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    // Lists first, while every pointer in them still points at a live component.
+    auto dead = [](Component* c) { return !c || c->destroyed_; };
+    for (auto* list : {&startQueue_, &fixedUpdates_, &updates_, &lateUpdates_, &quitters_})
+        std::erase_if(*list, dead);
+    std::sort(graveyard_.begin(), graveyard_.end());
+    std::erase_if(objects_, [&](const std::unique_ptr<Object>& p) {
+        return std::binary_search(graveyard_.begin(), graveyard_.end(), p.get());
+    });
+    graveyard_.clear();
+    for (auto& object : objects_)
+        std::erase_if(object->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+}
+
+// ---- scenes ----
+
+void World::SetSceneSource(int sceneCount, SceneBuilder builder, std::vector<std::string> names) {
+    sceneCount_ = sceneCount;
+    sceneBuilder_ = std::move(builder);
+    sceneNames_ = std::move(names);
+}
+
+void World::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+
+void World::UnloadScene() {
+    std::vector<Object*> roots = sceneRoots_;
+    for (Object* root : roots)
+        if (root->transform_.parent_ == nullptr && !root->persistent_) Destroy(*root);
+    FlushDestroyed();
+    for (auto& entry : systems_) entry.system->SceneUnloaded();
+}
+
+bool World::LoadSceneNow(int buildIndex, std::string& error) {
+    if (!sceneBuilder_ || buildIndex < 0 || buildIndex >= sceneCount_) {
+        error = "no scene with build index " + std::to_string(buildIndex);
+        return false;
+    }
+    UnloadScene();
+    activeScene_ = buildIndex;
+    activeSceneName_ = buildIndex < static_cast<int>(sceneNames_.size()) ? sceneNames_[buildIndex] : "";
+    if (trace_.Enabled()) trace_.Begin("scene").Int("index", buildIndex).Str("name", activeSceneName_);
+    return sceneBuilder_(*this, buildIndex, error);
+}
+
+// ---- systems ----
+
+void World::AddSystem(std::type_index type, std::unique_ptr<FrameSystem> system) {
+    int order = system->Order();
+    auto at = std::find_if(systems_.begin(), systems_.end(),
+                           [&](const SystemEntry& e) { return e.system->Order() > order; });
+    systems_.insert(at, SystemEntry{type, std::move(system)});
+}
+
+} // namespace Engine
