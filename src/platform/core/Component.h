@@ -76,7 +76,7 @@ private:
 
 // Weak reference to a component; reads as missing once the component is gone.
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 [[nodiscard]] Weak<T> WeakRef(T* component) {
     return component ? Weak<T>(component, component->life()) : Weak<T>();
 }

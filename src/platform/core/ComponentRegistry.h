@@ -30,20 +30,23 @@ public:
     template <class T> void Register(std::string name) {
         if (Find(name)) return;
         auto fields = std::make_shared<FieldList<T>>();
-        if constexpr (requires(FieldList<T>& f) { T::Describe(f); }) T::Describe(*fields);
-        types_.push_back(ComponentType{
-            std::move(name), typeid(T), HooksOf<T>(), []() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
-            [fields](Component& c, const Json& j, LoadContext& ctx) {
-                return fields->ReadObject(static_cast<T&>(c), j, ctx, {"type", "enabled"});
-            },
-            [fields](const Component& c, const SaveContext& save) {
-                Json out = Json::object();
-                for (const auto& e : fields->entries()) out[e.name] = e.write(static_cast<const T&>(c), save);
-                return out;
-            },
-            [fields](Component& d, const Component& s, const CloneContext& clone) {
-                for (const auto& e : fields->entries()) e.copy(static_cast<T&>(d), static_cast<const T&>(s), clone);
-            }});
+        if constexpr (requires(FieldList<T> & f) { T::Describe(f); }) T::Describe(*fields);
+        types_.push_back(
+            ComponentType{std::move(name), typeid(T), HooksOf<T>(),
+                          []() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
+                          [fields](Component& c, const Json& j, LoadContext& ctx) {
+                              return fields->ReadObject(static_cast<T&>(c), j, ctx, {"type", "enabled"});
+                          },
+                          [fields](const Component& c, const SaveContext& save) {
+                              Json out = Json::object();
+                              for (const auto& e : fields->entries())
+                                  out[e.name] = e.write(static_cast<const T&>(c), save);
+                              return out;
+                          },
+                          [fields](Component& d, const Component& s, const CloneContext& clone) {
+                              for (const auto& e : fields->entries())
+                                  e.copy(static_cast<T&>(d), static_cast<const T&>(s), clone);
+                          }});
     }
 
     [[nodiscard]] const ComponentType* Find(std::string_view name) const;

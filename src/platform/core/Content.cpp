@@ -14,9 +14,13 @@ std::string& Stored() {
 }
 } // namespace
 
-const std::string& Content::Directory() { return Stored(); }
+const std::string& Content::Directory() {
+    return Stored();
+}
 
-void Content::SetDirectory(std::string directory) { Stored() = std::move(directory); }
+void Content::SetDirectory(std::string directory) {
+    Stored() = std::move(directory);
+}
 
 std::string Content::PathOf(const std::string& relative) {
     if (!relative.empty() && relative.front() == '/') return relative;

@@ -44,7 +44,8 @@ bool ReadNumber(const Json& j, double& out, LoadContext& ctx, bool integer) {
 }
 
 bool ReadFloats(const Json& j, float* out, size_t count, size_t minimum, LoadContext& ctx, const char* what) {
-    if (!j.is_array() || j.size() < minimum || j.size() > count) return ctx.Fail(std::string("expected ") + what);
+    if (!j.is_array() || j.size() < minimum || j.size() > count)
+        return ctx.Fail(std::string("expected ") + what);
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return ctx.Fail(std::string("expected ") + what);
         out[i] = j[i].get<float>();

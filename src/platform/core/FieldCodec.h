@@ -55,7 +55,9 @@ template <class T, class Enable = void> struct FieldCodec;
 template <class S> class FieldList;
 
 template <class T>
-concept DescribedStruct = requires(FieldList<T>& fields) { T::Describe(fields); };
+concept DescribedStruct = requires(FieldList<T>& fields) {
+    T::Describe(fields);
+};
 
 namespace internal {
 bool ReadNumber(const Json& j, double& out, LoadContext& ctx, bool integer);
@@ -77,8 +79,7 @@ template <> struct FieldCodec<bool> {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>
-struct FieldCodec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T> struct FieldCodec<T> {
     static bool Read(const Json& j, T& v, LoadContext& ctx) {
         double d;
         if (!internal::ReadNumber(j, d, ctx, true)) return false;
@@ -90,7 +91,7 @@ struct FieldCodec<T> {
 };
 
 template <class T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct FieldCodec<T> {
     static bool Read(const Json& j, T& v, LoadContext& ctx) {
         double d;
@@ -168,12 +169,14 @@ template <class T> struct FieldCodec<std::vector<T>> {
     }
     static Json Write(const std::vector<T>& v, const SaveContext& save) {
         Json out = Json::array();
-        for (const T& item : v) out.push_back(FieldCodec<T>::Write(item, save));
+        for (const T& item : v)
+            out.push_back(FieldCodec<T>::Write(item, save));
         return out;
     }
     static void Copy(std::vector<T>& d, const std::vector<T>& s, const CloneContext& clone) {
         d.resize(s.size());
-        for (size_t i = 0; i < s.size(); ++i) FieldCodec<T>::Copy(d[i], s[i], clone);
+        for (size_t i = 0; i < s.size(); ++i)
+            FieldCodec<T>::Copy(d[i], s[i], clone);
     }
 };
 
@@ -187,7 +190,7 @@ template <> struct FieldCodec<Weak<Object>> {
 
 // A component reference: the object's first component of that type.
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldCodec<Weak<T>> {
     static bool Read(const Json& j, Weak<T>& v, LoadContext& ctx) {
         v.Reset();
@@ -197,7 +200,8 @@ struct FieldCodec<Weak<T>> {
         if (isNull) return true;
         internal::DeferReference(ctx, path, [&v](Object& target, LoadContext& later) {
             T* c = target.GetComponent<T>();
-            if (!c) return later.Fail("object '" + target.Path() + "' has no component of the referenced type");
+            if (!c)
+                return later.Fail("object '" + target.Path() + "' has no component of the referenced type");
             v = WeakRef(c);
             return true;
         });
@@ -225,15 +229,17 @@ public:
     };
 
     template <class V, class C>
-        requires std::is_base_of_v<C, S>
-    FieldList& Add(std::string name, V C::*member) {
-        entries_.push_back(Entry{
-            std::move(name),
-            [member](S& s, const Json& j, LoadContext& ctx) { return FieldCodec<V>::Read(j, s.*member, ctx); },
-            [member](const S& s, const SaveContext& save) { return Json(FieldCodec<V>::Write(s.*member, save)); },
-            [member](S& d, const S& src, const CloneContext& clone) {
-                FieldCodec<V>::Copy(d.*member, src.*member, clone);
-            }});
+    requires std::is_base_of_v<C, S> FieldList& Add(std::string name, V C::*member) {
+        entries_.push_back(Entry{std::move(name),
+                                 [member](S& s, const Json& j, LoadContext& ctx) {
+                                     return FieldCodec<V>::Read(j, s.*member, ctx);
+                                 },
+                                 [member](const S& s, const SaveContext& save) {
+                                     return Json(FieldCodec<V>::Write(s.*member, save));
+                                 },
+                                 [member](S& d, const S& src, const CloneContext& clone) {
+                                     FieldCodec<V>::Copy(d.*member, src.*member, clone);
+                                 }});
         return *this;
     }
 
@@ -245,7 +251,8 @@ public:
     }
 
     // Reads every key of a JSON object; unknown keys are errors. `skip` names reserved keys.
-    bool ReadObject(S& s, const Json& j, LoadContext& ctx, std::initializer_list<std::string_view> skip = {}) const {
+    bool ReadObject(S& s, const Json& j, LoadContext& ctx,
+                    std::initializer_list<std::string_view> skip = {}) const {
         if (!j.is_object()) return ctx.Fail("expected an object");
         std::string outer = ctx.field;
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -276,11 +283,13 @@ template <DescribedStruct T> struct FieldCodec<T> {
     static bool Read(const Json& j, T& v, LoadContext& ctx) { return Fields().ReadObject(v, j, ctx); }
     static Json Write(const T& v, const SaveContext& save) {
         Json out = Json::object();
-        for (const auto& e : Fields().entries()) out[e.name] = e.write(v, save);
+        for (const auto& e : Fields().entries())
+            out[e.name] = e.write(v, save);
         return out;
     }
     static void Copy(T& d, const T& s, const CloneContext& clone) {
-        for (const auto& e : Fields().entries()) e.copy(d, s, clone);
+        for (const auto& e : Fields().entries())
+            e.copy(d, s, clone);
     }
 };
 

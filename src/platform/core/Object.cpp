@@ -23,13 +23,15 @@ void Object::SetActive(bool active) {
 
 bool Object::persistent() const {
     const Transform* t = &transform_;
-    while (t->parent()) t = t->parent();
+    while (t->parent())
+        t = t->parent();
     return t->object().persistent_;
 }
 
 std::string Object::Path() const {
     std::string path = name;
-    for (const Transform* t = transform_.parent(); t; t = t->parent()) path = t->object().name + "/" + path;
+    for (const Transform* t = transform_.parent(); t; t = t->parent())
+        path = t->object().name + "/" + path;
     return path;
 }
 
@@ -41,11 +43,17 @@ void Object::AddComponent(std::unique_ptr<Component> component, uint32_t hooks) 
     world_.Attached(ref);
 }
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+    return object_->world();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && object_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;

@@ -32,7 +32,9 @@ private:
 // A template setting is its path: "prefabs/icicle.json".
 template <> struct FieldCodec<Prefab> {
     static bool Read(const Json& j, Prefab& v, LoadContext& ctx);
-    static Json Write(const Prefab& v, const SaveContext&) { return v.valid() ? Json(v.path()) : Json(nullptr); }
+    static Json Write(const Prefab& v, const SaveContext&) {
+        return v.valid() ? Json(v.path()) : Json(nullptr);
+    }
     static void Copy(Prefab& d, const Prefab& s, const CloneContext&) { d = s; }
 };
 

@@ -5,8 +5,12 @@
 
 namespace {
 
-glm::quat ToGlm(Quat q) { return glm::quat(q.w, q.x, q.y, q.z); }
-Quat FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(Quat q) {
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
+Quat FromGlm(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
 constexpr float kRadians = 3.14159265358979f / 180.0f;
 constexpr float kDegrees = 180.0f / 3.14159265358979f;
 
@@ -90,7 +94,9 @@ Quat Quat::Normalized() const {
     return {x / len, y / len, z / len, w / len};
 }
 
-Quat Quat::operator*(Quat o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
+Quat Quat::operator*(Quat o) const {
+    return FromGlm(ToGlm(*this) * ToGlm(o));
+}
 
 Vec3 Quat::operator*(Vec3 v) const {
     glm::vec3 r = ToGlm(*this) * glm::vec3(v.x, v.y, v.z);

@@ -11,11 +11,14 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 } // namespace
 
 void Random::Seed(uint64_t seed) {
-    for (uint64_t& s : state_) s = SplitMix(seed);
+    for (uint64_t& s : state_)
+        s = SplitMix(seed);
 }
 
 // xoshiro256**: fast, and the same sequence on every platform and standard library.
@@ -44,5 +47,9 @@ float Random::Float(float min, float max) {
 
 } // namespace Engine
 
-int RandomInt(int min, int max) { return Engine::World::Current().random().Int(min, max); }
-float RandomFloat(float min, float max) { return Engine::World::Current().random().Float(min, max); }
+int RandomInt(int min, int max) {
+    return Engine::World::Current().random().Int(min, max);
+}
+float RandomFloat(float min, float max) {
+    return Engine::World::Current().random().Float(min, max);
+}

@@ -36,7 +36,8 @@ std::string BaseName(const std::string& path) {
 struct Staging {
     std::vector<Object*> roots;
     void Discard(World& world) {
-        for (Object* root : roots) world.Destroy(*root);
+        for (Object* root : roots)
+            world.Destroy(*root);
         roots.clear();
     }
 };
@@ -45,7 +46,8 @@ bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ct
 
 bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth) {
     static const std::initializer_list<std::string_view> kKeys = {
-        "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "prefab"};
+        "name",     "tag",   "layer",      "active",   "position",
+        "rotation", "scale", "components", "children", "prefab"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const Json& v = it.value();
@@ -120,8 +122,8 @@ bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth)
     return true;
 }
 
-bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, LoadContext& outer, Object*& out,
-                       int depth) {
+bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, LoadContext& outer,
+                       Object*& out, int depth) {
     LoadContext ctx;
     ctx.file = Content::PathOf(prefab.path());
     ctx.world = &world;
@@ -259,7 +261,9 @@ bool SceneLoader::UseBuildList(World& world, std::string& error) {
     auto paths = list.paths;
     world.SetSceneSource(
         static_cast<int>(list.paths.size()),
-        [paths](World& w, int index, std::string& err) { return BuildScene(w, Content::PathOf(paths[index]), err); },
+        [paths](World& w, int index, std::string& err) {
+            return BuildScene(w, Content::PathOf(paths[index]), err);
+        },
         list.names);
     return true;
 }
@@ -270,7 +274,8 @@ bool SceneLoader::BuildScene(World& world, const std::string& path, std::string&
     return BuildSceneJson(world, scene, path, error);
 }
 
-bool SceneLoader::BuildSceneJson(World& world, const Json& scene, const std::string& file, std::string& error) {
+bool SceneLoader::BuildSceneJson(World& world, const Json& scene, const std::string& file,
+                                 std::string& error) {
     LoadContext ctx;
     ctx.file = file;
     ctx.world = &world;
@@ -302,7 +307,8 @@ bool SceneLoader::BuildSceneJson(World& world, const Json& scene, const std::str
         error = ctx.error;
         return false;
     }
-    for (Object* root : staging.roots) world.Wake(*root);
+    for (Object* root : staging.roots)
+        world.Wake(*root);
     return true;
 }
 
@@ -360,7 +366,8 @@ Object& CloneObject(Object& original, Transform* parent, const Pose* pose) {
         World::QuietConstruction quiet(world);
         CloneTree(world, original, parent, clone, copy);
         copy->name = original.name + "(Clone)";
-        for (auto& [from, to] : clone.components) ComponentRegistry::Instance().Find(*from)->copy(*to, *from, clone);
+        for (auto& [from, to] : clone.components)
+            ComponentRegistry::Instance().Find(*from)->copy(*to, *from, clone);
         PlaceAt(*copy, pose);
     }
     world.Wake(*copy);
@@ -376,7 +383,8 @@ Json SceneLoader::SaveObject(const Object& object, const SaveContext& save) {
     if (!object.activeSelf()) j["active"] = false;
     const Transform& t = object.transform();
     if (t.localPosition() != Vec3::Zero()) j["position"] = FieldCodec<Vec3>::Write(t.localPosition(), save);
-    if (t.localRotation() != Quat::Identity()) j["rotation"] = FieldCodec<Quat>::Write(t.localRotation(), save);
+    if (t.localRotation() != Quat::Identity())
+        j["rotation"] = FieldCodec<Quat>::Write(t.localRotation(), save);
     if (t.localScale() != Vec3::One()) j["scale"] = FieldCodec<Vec3>::Write(t.localScale(), save);
     Json components = Json::array();
     for (const auto& c : object.components()) {
@@ -390,7 +398,8 @@ Json SceneLoader::SaveObject(const Object& object, const SaveContext& save) {
     }
     if (!components.empty()) j["components"] = std::move(components);
     Json children = Json::array();
-    for (const Transform* child : t.children()) children.push_back(SaveObject(child->object(), save));
+    for (const Transform* child : t.children())
+        children.push_back(SaveObject(child->object(), save));
     if (!children.empty()) j["children"] = std::move(children);
     return j;
 }
@@ -406,7 +415,9 @@ Json SceneLoader::SaveScene(const World& world, const std::string& name) {
     return scene;
 }
 
-Object& Instantiate(Object& original, Transform* parent) { return CloneObject(original, parent, nullptr); }
+Object& Instantiate(Object& original, Transform* parent) {
+    return CloneObject(original, parent, nullptr);
+}
 
 Object& Instantiate(Object& original, Vec3 position, Quat rotation, Transform* parent) {
     Pose pose{position, rotation};
@@ -423,7 +434,9 @@ Object* InstantiateOrFail(const Prefab& prefab, Transform* parent, const Pose* p
 }
 } // namespace
 
-Object* Instantiate(const Prefab& prefab, Transform* parent) { return InstantiateOrFail(prefab, parent, nullptr); }
+Object* Instantiate(const Prefab& prefab, Transform* parent) {
+    return InstantiateOrFail(prefab, parent, nullptr);
+}
 
 Object* Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent) {
     Pose pose{position, rotation};

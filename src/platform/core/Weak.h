@@ -14,8 +14,8 @@ public:
     Weak(std::nullptr_t) {}
     Weak(T* target, const std::shared_ptr<Life>& life) : target_(target), life_(life) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Weak(const Weak<U>& other) : target_(other.GetUnchecked()), life_(other.LifeRef()) {}
+    requires std::is_convertible_v<U*, T*> Weak(const Weak<U>& other)
+        : target_(other.GetUnchecked()), life_(other.LifeRef()) {}
 
     [[nodiscard]] T* Get() const { return life_.expired() ? nullptr : target_; }
     [[nodiscard]] T* operator->() const { return Get(); }

@@ -22,7 +22,8 @@ World::World() : previous_(gCurrent) {
 
 World::~World() {
     // Tear down without callbacks: the run is over and no code of the game should observe it.
-    for (Object* root : Roots()) root->transform_.children_.clear();
+    for (Object* root : Roots())
+        root->transform_.children_.clear();
     objects_.clear();
     systems_.clear();
     if (gCurrent == this) gCurrent = previous_;
@@ -33,7 +34,9 @@ World& World::Current() {
     return *gCurrent;
 }
 
-World* World::TryCurrent() { return gCurrent; }
+World* World::TryCurrent() {
+    return gCurrent;
+}
 
 Object& World::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
@@ -85,9 +88,11 @@ Object* World::FindWithTag(std::string_view tag) const {
             found = &object;
             return;
         }
-        for (Transform* child : object.transform().children()) self(self, child->object());
+        for (Transform* child : object.transform().children())
+            self(self, child->object());
     };
-    for (Object* root : Roots()) visit(visit, *root);
+    for (Object* root : Roots())
+        visit(visit, *root);
     return found;
 }
 
@@ -104,7 +109,8 @@ Object* World::Find(std::string_view path) const {
 
 void World::DontDestroyOnLoad(Object& object) {
     Transform* root = &object.transform();
-    while (root->parent()) root = root->parent();
+    while (root->parent())
+        root = root->parent();
     Object& top = root->object();
     if (top.persistent_) return;
     EraseValue(sceneRoots_, &top);
@@ -152,7 +158,8 @@ void World::Wake(Object& root) {
         Awaken(c);
         if (c.enabled_ && root.activeInHierarchy()) EnableComponent(c);
     }
-    for (size_t i = 0; i < root.transform_.children_.size(); ++i) Wake(root.transform_.children_[i]->object());
+    for (size_t i = 0; i < root.transform_.children_.size(); ++i)
+        Wake(root.transform_.children_[i]->object());
 }
 
 void World::SetActiveRecursive(Object& object, bool active) {
@@ -218,7 +225,8 @@ void World::RunPhysicsStep() {
     time_.inPhysicsStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     Tick(fixedUpdates_, [](Component& c) { c.FixedUpdate(); });
-    for (auto& entry : systems_) entry.system->PhysicsStep(time_.fixedDeltaTime);
+    for (auto& entry : systems_)
+        entry.system->PhysicsStep(time_.fixedDeltaTime);
     time_.fixedTime += time_.fixedDeltaTime;
     ++time_.physicsStepCount;
     time_.inPhysicsStep = false;
@@ -232,7 +240,8 @@ void World::Frame(float unscaledDeltaTime) {
     time_.deltaTime = unscaledDeltaTime * time_.timeScale;
     time_.time += time_.deltaTime;
 
-    for (auto& entry : systems_) entry.system->BeginFrame();
+    for (auto& entry : systems_)
+        entry.system->BeginFrame();
     RunStarts();
 
     physicsAccumulator_ += time_.deltaTime;
@@ -250,10 +259,12 @@ void World::Frame(float unscaledDeltaTime) {
 
     RunStarts();
     Tick(updates_, [](Component& c) { c.Update(); });
-    for (auto& entry : systems_) entry.system->AfterUpdate();
+    for (auto& entry : systems_)
+        entry.system->AfterUpdate();
     Tick(lateUpdates_, [](Component& c) { c.LateUpdate(); });
     if (hasWindow_)
-        for (auto& entry : systems_) entry.system->Draw();
+        for (auto& entry : systems_)
+            entry.system->Draw();
 
     FlushDestroyed();
     if (pendingScene_ >= 0) {
@@ -291,7 +302,8 @@ void World::Destroy(Component& component) {
 
 void World::CollectDestroyed(Object& object, std::vector<Object*>& out) {
     out.push_back(&object);
-    for (Transform* child : object.transform_.children_) CollectDestroyed(child->object(), out);
+    for (Transform* child : object.transform_.children_)
+        CollectDestroyed(child->object(), out);
 }
 
 void World::DestroyNow(Object& object) {
@@ -300,7 +312,8 @@ void World::DestroyNow(Object& object) {
     for (Object* o : doomed) {
         o->destroyPending_ = true;
         if (o->activeInHierarchy())
-            for (auto& c : o->components_) DisableComponent(*c);
+            for (auto& c : o->components_)
+                DisableComponent(*c);
     }
     for (Object* o : doomed)
         for (auto& c : o->components_) {
@@ -362,14 +375,17 @@ void World::SetSceneSource(int sceneCount, SceneBuilder builder, std::vector<std
     sceneNames_ = std::move(names);
 }
 
-void World::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+void World::LoadScene(int buildIndex) {
+    pendingScene_ = buildIndex;
+}
 
 void World::UnloadScene() {
     std::vector<Object*> roots = sceneRoots_;
     for (Object* root : roots)
         if (root->transform_.parent_ == nullptr && !root->persistent_) Destroy(*root);
     FlushDestroyed();
-    for (auto& entry : systems_) entry.system->SceneUnloaded();
+    for (auto& entry : systems_)
+        entry.system->SceneUnloaded();
 }
 
 bool World::LoadSceneNow(int buildIndex, std::string& error) {

@@ -56,7 +56,8 @@ public:
         return nullptr;
     }
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-        for (Object* root : Roots()) root->GetComponentsInChildren(out, includeInactive);
+        for (Object* root : Roots())
+            root->GetComponentsInChildren(out, includeInactive);
     }
 
     // Scenes by build index. The scene is swapped at the end of the frame.
