@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace Engine {
+
+// The wall clock the game reads (stopwatches, stored timestamps). Headless runs fix it to the
+// running world's unscaled time from a fixed epoch, so a run is the same at any machine speed;
+// only play reads the real clock.
+class Clock {
+public:
+    enum class Mode { Real, Fixed };
+    static void SetMode(Mode mode);
+    [[nodiscard]] static Mode mode();
+    // Monotonic seconds.
+    [[nodiscard]] static double Now();
+    // ISO 8601 UTC, e.g. "2026-01-01T00:00:02.500Z".
+    [[nodiscard]] static std::string UtcIso();
+};
+
+// A monotonic stopwatch on Clock::Now(); created stopped.
+class Stopwatch {
+public:
+    void Start();
+    void Stop();
+    void Reset();
+    [[nodiscard]] bool running() const { return running_; }
+    [[nodiscard]] double ElapsedSeconds() const;
+
+private:
+    double startedAt_ = 0;
+    double accumulated_ = 0;
+    bool running_ = false;
+};
+
+} // namespace Engine
