@@ -1,0 +1,6 @@
+#pragma once
+
+namespace Engine {
+class ComponentRegistry;
+void RegisterUiComponents(ComponentRegistry& registry);
+} // namespace Engine
