@@ -17,6 +17,8 @@ public:
     virtual void PhysicsStep(float /*dt*/) {}
     // After the per-frame updates and before the after-frame ones: sequences, calls, tweens.
     virtual void AfterUpdate() {}
+    // After the after-frame updates, every frame, window or not: views settle on final poses here.
+    virtual void AfterLateUpdate() {}
     // After the after-frame updates, only when a window exists.
     virtual void Draw() {}
     // Once the objects of the outgoing scene have been destroyed.

@@ -15,6 +15,15 @@ void EraseValue(std::vector<Object*>& list, const Object* value) {
 }
 } // namespace
 
+template <class Fn> void World::ForEachSystem(Fn&& call) {
+    size_t cursor = 0;
+    size_t* outer = systemCursor_;
+    systemCursor_ = &cursor;
+    for (; cursor < systems_.size(); ++cursor)
+        call(*systems_[cursor].system);
+    systemCursor_ = outer;
+}
+
 World::World() : previous_(gCurrent) {
     gCurrent = this;
     trace_.SetClock(&time_);
@@ -201,7 +210,8 @@ void World::RunStarts() {
         Component* c = startQueue_[i];
         if (!c || c->destroyed_) continue;
         c->startQueued_ = false;
-        if (!c->isActiveAndEnabled()) continue; // queued again on its next enable
+        if (c->object_->destroyPending_) continue; // removed before it ever ran, as a duplicate service is
+        if (!c->isActiveAndEnabled()) continue;    // queued again on its next enable
         c->started_ = true;
         if (c->hooks_ & kHookFixedUpdate) fixedUpdates_.push_back(c);
         if (c->hooks_ & kHookUpdate) updates_.push_back(c);
@@ -225,8 +235,7 @@ void World::RunPhysicsStep() {
     time_.inPhysicsStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     Tick(fixedUpdates_, [](Component& c) { c.FixedUpdate(); });
-    for (auto& entry : systems_)
-        entry.system->PhysicsStep(time_.fixedDeltaTime);
+    ForEachSystem([&](FrameSystem& s) { s.PhysicsStep(time_.fixedDeltaTime); });
     time_.fixedTime += time_.fixedDeltaTime;
     ++time_.physicsStepCount;
     time_.inPhysicsStep = false;
@@ -240,8 +249,7 @@ void World::Frame(float unscaledDeltaTime) {
     time_.deltaTime = unscaledDeltaTime * time_.timeScale;
     time_.time += time_.deltaTime;
 
-    for (auto& entry : systems_)
-        entry.system->BeginFrame();
+    ForEachSystem([&](FrameSystem& s) { s.BeginFrame(); });
     RunStarts();
 
     physicsAccumulator_ += time_.deltaTime;
@@ -259,12 +267,10 @@ void World::Frame(float unscaledDeltaTime) {
 
     RunStarts();
     Tick(updates_, [](Component& c) { c.Update(); });
-    for (auto& entry : systems_)
-        entry.system->AfterUpdate();
+    ForEachSystem([&](FrameSystem& s) { s.AfterUpdate(); });
     Tick(lateUpdates_, [](Component& c) { c.LateUpdate(); });
-    if (hasWindow_)
-        for (auto& entry : systems_)
-            entry.system->Draw();
+    ForEachSystem([&](FrameSystem& s) { s.AfterLateUpdate(); });
+    if (hasWindow_) ForEachSystem([&](FrameSystem& s) { s.Draw(); });
 
     FlushDestroyed();
     if (pendingScene_ >= 0) {
@@ -384,8 +390,7 @@ void World::UnloadScene() {
     for (Object* root : roots)
         if (root->transform_.parent_ == nullptr && !root->persistent_) Destroy(*root);
     FlushDestroyed();
-    for (auto& entry : systems_)
-        entry.system->SceneUnloaded();
+    ForEachSystem([&](FrameSystem& s) { s.SceneUnloaded(); });
 }
 
 bool World::LoadSceneNow(int buildIndex, std::string& error) {
@@ -406,6 +411,8 @@ void World::AddSystem(std::type_index type, std::unique_ptr<FrameSystem> system)
     int order = system->Order();
     auto at = std::find_if(systems_.begin(), systems_.end(),
                            [&](const SystemEntry& e) { return e.system->Order() > order; });
+    // A system made while the systems are being walked must not shift the walk onto one twice.
+    if (systemCursor_ && static_cast<size_t>(at - systems_.begin()) <= *systemCursor_) ++*systemCursor_;
     systems_.insert(at, SystemEntry{type, std::move(system)});
 }
 

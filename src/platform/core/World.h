@@ -22,8 +22,8 @@ using SceneBuilder = std::function<bool(World&, int buildIndex, std::string& err
 // one world is current at a time (the last one constructed that still lives).
 //
 // One frame: due physics steps (FixedUpdate, then the physics system's step and its callbacks),
-// Update, the systems' AfterUpdate (sequences, calls, tweens), LateUpdate, Draw, then the
-// destructions and the scene load asked for during the frame.
+// Update, the systems' AfterUpdate (sequences, calls, tweens), LateUpdate, the systems'
+// AfterLateUpdate (cameras), Draw, then the destructions and the scene load asked for during the frame.
 class World {
 public:
     World();
@@ -125,6 +125,7 @@ private:
     };
 
     void AddSystem(std::type_index type, std::unique_ptr<FrameSystem> system);
+    template <class Fn> void ForEachSystem(Fn&& call);
     void RunStarts();
     void RunPhysicsStep();
     template <class Fn> void Tick(std::vector<Component*>& list, Fn&& call);
@@ -159,6 +160,7 @@ private:
     int quiet_ = 0;
 
     std::vector<SystemEntry> systems_;
+    size_t* systemCursor_ = nullptr; // the walk in progress, if any
 
     SceneBuilder sceneBuilder_;
     std::vector<std::string> sceneNames_;

@@ -225,3 +225,33 @@ TEST_F(LifecycleTest, QuitReachesEveryComponentThatAskedForIt) {
 }
 
 } // namespace
+
+namespace {
+
+struct EarlySystem : Engine::FrameSystem {
+    explicit EarlySystem(Engine::World&) {}
+    int Order() const override { return -10; }
+    int begins = 0;
+    void BeginFrame() override { ++begins; }
+};
+
+struct LateSystem : Engine::FrameSystem {
+    explicit LateSystem(Engine::World& w) : world(w) {}
+    Engine::World& world;
+    int begins = 0;
+    void BeginFrame() override {
+        ++begins;
+        world.System<EarlySystem>(); // made mid-walk, sorted in before this one
+    }
+};
+
+TEST(FrameSystems, OneMadeDuringAWalkDoesNotMakeAnotherRunTwice) {
+    Engine::World world;
+    auto& late = world.System<LateSystem>();
+    world.Frame(1.0f / 60);
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(late.begins, 2);
+    EXPECT_EQ(world.System<EarlySystem>().begins, 1); // from the second frame on
+}
+
+} // namespace

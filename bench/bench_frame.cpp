@@ -1,0 +1,74 @@
+// The cost of one World::Frame over 1,000 objects whose components each do a little per-frame
+// work, and the C++ heap allocations a steady frame makes (counted by replacing operator new).
+#include "platform/core/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+void* CountedAlloc(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+// Bobs its object up and down along a sine, as a prop might.
+struct Bobber : Engine::Component {
+    float phase = 0;
+    void Update() override {
+        phase += 2.0f * world().time().deltaTime;
+        Vec3 p = transform().localPosition();
+        p.y = 0.5f * std::sin(phase);
+        transform().SetLocalPosition(p);
+    }
+};
+
+void BM_Frame(benchmark::State& state) {
+    Engine::World world;
+    for (int i = 0; i < state.range(0); ++i) {
+        Engine::Object& object = world.CreateObject("Prop" + std::to_string(i));
+        object.transform().SetLocalPosition({0, 0, static_cast<float>(i)});
+        object.AddComponent<Bobber>().phase = 0.01f * static_cast<float>(i);
+    }
+    world.Frame(1.0f / 60); // runs the starts, so the timed frames are steady ones
+
+    long long before = gAllocations.load();
+    for (auto _ : state)
+        world.Frame(1.0f / 60);
+    long long allocations = gAllocations.load() - before;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_Frame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAlloc(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+BENCHMARK_MAIN();

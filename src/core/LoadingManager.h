@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/sequence/Sequence.h"
+
+namespace Managers {
+
+// Boot, in the loading scene: the frame rate, the social platform, then after two seconds of game
+// time the level played last (level 1 on the first launch).
+class LoadingManager : public Engine::Component {
+public:
+    void Awake() override;
+    void InitCallback();
+
+private:
+    Engine::Sequence LoadingRoutine();
+};
+
+} // namespace Managers
