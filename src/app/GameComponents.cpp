@@ -9,6 +9,8 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/spline/SplineComponents.h"
 #include "platform/ui/UiComponents.h"
+#include "track/TrackComponents.h"
+#include "ui/UiComponents.h"
 
 void RegisterAllComponents(Engine::ComponentRegistry& registry) {
     Engine::RegisterSplineComponents(registry);
@@ -18,5 +20,7 @@ void RegisterAllComponents(Engine::ComponentRegistry& registry) {
     Engine::RegisterUiComponents(registry);
     RegisterCoreComponents(registry);
     RegisterAnalyticsComponents(registry);
+    RegisterTrackComponents(registry);
+    RegisterGameUiComponents(registry);
     registry.Register<DemoMover>("DemoMover");
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Rgba.h"
 #include "platform/core/Vec2.h"
 #include "platform/ui/PointerHandlers.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UnityEvent.h"
 
 #include <string>
@@ -71,9 +72,13 @@ public:
     float maxValue = 1;
     bool wholeNumbers = false;
     bool interactable = true;
+    // Shown at the value: the fill grows from the left, the handle sits at its right edge.
+    Weak<RectTransform> fillRect;
+    Weak<RectTransform> handleRect;
     Listeners<float> onValueChanged;
 
     static void Describe(FieldList<Slider>& f);
+    void Start() override { UpdateVisuals(); }
     [[nodiscard]] float value() const { return value_; }
     void SetValue(float v);
     [[nodiscard]] float normalizedValue() const;
@@ -84,7 +89,7 @@ public:
     [[nodiscard]] bool dragging() const { return dragging_; }
 
 private:
-    friend struct SliderFields;
+    void UpdateVisuals();
     float value_ = 0;
     bool dragging_ = false;
 };

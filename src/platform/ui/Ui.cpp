@@ -186,7 +186,15 @@ void Slider::Describe(FieldList<Slider>& f) {
         .Add("maxValue", &Slider::maxValue)
         .Add("wholeNumbers", &Slider::wholeNumbers)
         .Add("interactable", &Slider::interactable)
-        .Add("value", &Slider::value_);
+        .Add("value", &Slider::value_)
+        .Add("fillRect", &Slider::fillRect)
+        .Add("handleRect", &Slider::handleRect);
+}
+
+void Slider::UpdateVisuals() {
+    float t = normalizedValue();
+    if (RectTransform* fill = fillRect.Get()) fill->anchorMax.x = t;
+    if (RectTransform* handle = handleRect.Get()) handle->anchorMin.x = handle->anchorMax.x = t;
 }
 
 void Slider::SetValue(float v) {
@@ -194,6 +202,7 @@ void Slider::SetValue(float v) {
     if (wholeNumbers) v = std::round(v);
     if (v == value_) return;
     value_ = v;
+    UpdateVisuals();
     onValueChanged.Invoke(value_);
 }
 
