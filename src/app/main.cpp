@@ -1,1 +1,154 @@
-int main() { return 0; }
+#include "app/AnalyticsReport.h"
+#include "app/Commands.h"
+#include "app/PrefsCommand.h"
+#include "app/Session.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "540x960" into its two positive numbers.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [wEnd, wError] = std::from_chars(begin, begin + x, width);
+    auto [hEnd, hError] = std::from_chars(begin + x + 1, end, height);
+    return wError == std::errc() && hError == std::errc() && wEnd == begin + x && hEnd == end && width > 0 &&
+           height > 0 && width <= 16384 && height <= 16384;
+}
+
+CLI::Validator SizeValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            int w = 0, h = 0;
+            return ParseSize(text, w, h) ? std::string() : "expected WIDTHxHEIGHT in pixels, e.g. 540x960";
+        },
+        "WxH");
+}
+
+void AddPlayOptions(CLI::App& app, PlayOptions& play, std::string& size) {
+    app.add_option("--data-dir", play.dataDir, "folder of prefs.db and analytics.db")->option_text("DIR");
+    app.add_option("--size", size, "window size in pixels (default 540x960)")
+        ->check(SizeValidator())
+        ->option_text("WxH");
+    app.add_flag("--fullscreen", play.fullscreen, "fill the screen");
+    app.add_option("--seed", play.seed, "seed of the random generator (default 1)")->option_text("S");
+    app.add_option("--trace", play.trace, "write the run's trace, one JSON object a line")
+        ->option_text("FILE");
+}
+
+int NotYet(const char* what) {
+    std::fprintf(stderr, "rimeway: %s is not available yet\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app("Rimeway, a one-finger ice-road racing game.\n"
+                 "Without a subcommand it plays, as 'rimeway play' does.",
+                 "rimeway");
+    app.set_version_flag("--version", "rimeway " RIMEWAY_VERSION);
+    app.require_subcommand(0, 1);
+
+    PlayOptions play;
+    std::string playSize;
+    AddPlayOptions(app, play, playSize);
+    CLI::App* playCommand =
+        app.add_subcommand("play", "open the window and play: the loading scene, then the "
+                                   "stored level");
+    AddPlayOptions(*playCommand, play, playSize);
+
+    SessionOptions sim;
+    sim.seconds = 30;
+    bool simStats = false;
+    CLI::App* simCommand =
+        app.add_subcommand("sim", "run headless (no window, no sound device), frame time fixed at 1/60 s");
+    simCommand
+        ->add_option("--level", sim.level, "open this build index instead of booting from the loading scene")
+        ->check(CLI::NonNegativeNumber)
+        ->option_text("N");
+    simCommand->add_option("--seed", sim.seed, "seed of the random generator (default 1)")->option_text("S");
+    CLI::Option* simInput =
+        simCommand->add_option("--input", sim.inputFile, "an input script: time down|move|up x y, a line")
+            ->option_text("FILE");
+    simCommand->add_flag("--bot", sim.bot, "let the bot play (no bot yet: runs without input)")
+        ->excludes(simInput);
+    simCommand->add_option("--seconds", sim.seconds, "unscaled seconds to run (default 30)")
+        ->check(CLI::PositiveNumber)
+        ->option_text("T");
+    simCommand
+        ->add_option("--until", sim.untilEvent,
+                     "stop at the end of the frame that first raises this bus event")
+        ->option_text("EVENT");
+    simCommand
+        ->add_option("--levels", sim.levels,
+                     "stop after K level ends (there is no bot yet to press on past an end screen)")
+        ->check(CLI::PositiveNumber)
+        ->option_text("K");
+    simCommand->add_option("--trace", sim.tracePath, "write the run's trace, one JSON object a line")
+        ->option_text("FILE");
+    simCommand->add_option("--data-dir", sim.dataDir, "folder of prefs.db and analytics.db")
+        ->option_text("DIR");
+    simCommand->add_flag("--stats", simStats, "print frame, time, cost and allocation figures at the end");
+
+    ScreenshotOptions shot;
+    std::string shotSize;
+    CLI::App* shotCommand = app.add_subcommand("screenshot", "run headless and write one frame as a PNG");
+    shotCommand->add_option("OUT", shot.out, "the PNG to write")->required();
+    shotCommand->add_option("--level", shot.level, "build index to open")->check(CLI::NonNegativeNumber);
+    shotCommand->add_option("--at", shot.at, "unscaled seconds into the run (default 3)")
+        ->check(CLI::NonNegativeNumber);
+    CLI::Option* shotInput =
+        shotCommand->add_option("--input", shot.input, "an input script")->option_text("FILE");
+    shotCommand->add_flag("--bot", shot.bot, "let the bot play")->excludes(shotInput);
+    shotCommand->add_option("--size", shotSize, "image size in pixels (default 540x960)")
+        ->check(SizeValidator());
+    shotCommand->add_option("--data-dir", shot.dataDir, "folder of prefs.db and analytics.db")
+        ->option_text("DIR");
+    shotCommand->add_option("--seed", shot.seed, "seed of the random generator (default 1)")
+        ->option_text("S");
+
+    CLI::App* dresserCommand = app.add_subcommand("dresser", "open the character dresser scene");
+
+    std::vector<std::string> prefsArgs;
+    std::string prefsDataDir;
+    CLI::App* prefsCommand = app.add_subcommand(
+        "prefs",
+        "read or change the stored preferences: list | get KEY | set KEY VALUE | delete KEY | reset");
+    prefsCommand->add_option("ACTION", prefsArgs, "list, get KEY, set KEY VALUE, delete KEY or reset");
+    prefsCommand->add_option("--data-dir", prefsDataDir, "folder of prefs.db")->option_text("DIR");
+
+    CLI::App* analyticsCommand = app.add_subcommand("analytics", "inspect the analytics queue");
+    analyticsCommand->require_subcommand(1);
+    std::string analyticsDataDir;
+    CLI::App* reportCommand = analyticsCommand->add_subcommand("report", "summarise the queued events");
+    reportCommand->add_option("--data-dir", analyticsDataDir, "folder of analytics.db")->option_text("DIR");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        std::fprintf(stderr, "rimeway: %s (see rimeway --help)\n", e.what());
+        return 2;
+    }
+
+    if (simCommand->parsed()) return RunSim(sim, simStats);
+    if (shotCommand->parsed()) {
+        if (!shotSize.empty()) ParseSize(shotSize, shot.width, shot.height);
+        return RunScreenshot(shot);
+    }
+    if (dresserCommand->parsed()) return NotYet("the dresser");
+    if (prefsCommand->parsed()) return RunPrefsCommand(prefsDataDir, prefsArgs, std::cout, std::cerr);
+    if (reportCommand->parsed()) return RunAnalyticsReport(analyticsDataDir, std::cout, std::cerr);
+    if (!playSize.empty()) ParseSize(playSize, play.width, play.height);
+    return RunPlay(play);
+}

@@ -88,9 +88,10 @@ bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth)
         ctx.field.clear();
         for (const Json& cj : list) {
             ctx.objectPath = path;
-            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+            const char* typeKey = cj.is_object() && cj.contains("component") ? "component" : "type";
+            if (!cj.is_object() || !cj.contains(typeKey) || !cj[typeKey].is_string())
                 return ctx.Fail("a component needs a \"type\"");
-            std::string typeName = cj["type"].get<std::string>();
+            std::string typeName = cj[typeKey].get<std::string>();
             ctx.component = typeName;
             const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
             if (!type) return ctx.Fail("unknown component type");
@@ -390,16 +391,15 @@ Json SceneLoader::SaveObject(const Object& object, const SaveContext& save) {
     for (const auto& c : object.components()) {
         const ComponentType* type = ComponentRegistry::Instance().Find(*c);
         if (!type) continue; // run-time helpers that content never names
-        Json cj = Json::object();
-        cj["type"] = type->name;
+        Json cj = type->write(*c, save);
+        cj[cj.contains("type") ? "component" : "type"] = type->name;
         if (!c->enabled()) cj["enabled"] = false;
-        cj.update(type->write(*c, save));
         components.push_back(std::move(cj));
     }
     if (!components.empty()) j["components"] = std::move(components);
     Json children = Json::array();
     for (const Transform* child : t.children())
-        children.push_back(SaveObject(child->object(), save));
+        if (!child->object().destroyPending()) children.push_back(SaveObject(child->object(), save));
     if (!children.empty()) j["children"] = std::move(children);
     return j;
 }

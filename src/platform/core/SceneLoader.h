@@ -19,7 +19,8 @@ struct BuildList {
 // Reads scenes and templates from JSON into a world, and writes scenes back for the authoring
 // tools. An object is {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
 // "scale", "components": [{"type": T, "enabled": b, field: value...}], "children": [...]}, or a
-// template instance {"prefab": path, ...overrides}. A file that fails to read changes nothing.
+// template instance {"prefab": path, ...overrides}. A component with a setting called "type" is
+// written {"component": T, "type": value, ...}. A file that fails to read changes nothing.
 class SceneLoader {
 public:
     static bool ReadJsonFile(const std::string& path, Json& out, std::string& error);

@@ -55,11 +55,18 @@ struct Pointer : Component {
     static void Describe(FieldList<Pointer>& f) { f.Add("holder", &Pointer::holder); }
 };
 
+// A setting whose name is the component entry's own "type" key.
+struct Typed : Component {
+    Kind type = Kind::stable;
+    static void Describe(FieldList<Typed>& f) { f.Add("type", &Typed::type); }
+};
+
 class SceneLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ComponentRegistry::Instance().Register<Holder>("TestHolder");
         ComponentRegistry::Instance().Register<Pointer>("TestPointer");
+        ComponentRegistry::Instance().Register<Typed>("TestTyped");
         dir_ = std::filesystem::temp_directory_path() /
                ("rimeway-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -226,6 +233,29 @@ TEST_F(SceneLoaderTest, SavedSceneReadsBackTheSame) {
     EXPECT_EQ(a->GetComponent<Holder>()->target.Get(), other.Find("A/B"));
     EXPECT_FALSE(other.Find("A/B")->activeSelf());
     EXPECT_EQ(SceneLoader::SaveScene(other, "t"), saved);
+}
+
+TEST_F(SceneLoaderTest, SettingNamedTypeReadsAndSavesUnderTheComponentKey) {
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "components": [{"component": "TestTyped", "type": 1}]}]})",
+                     error))
+        << error;
+    ASSERT_NE(world.Find("A")->GetComponent<Typed>(), nullptr);
+    EXPECT_EQ(world.Find("A")->GetComponent<Typed>()->type, Kind::moving);
+    Json saved = SceneLoader::SaveScene(world, "t");
+    World other;
+    ASSERT_TRUE(SceneLoader::BuildSceneJson(other, saved, "saved", error)) << error;
+    EXPECT_EQ(other.Find("A")->GetComponent<Typed>()->type, Kind::moving);
+}
+
+TEST_F(SceneLoaderTest, SavedSceneLeavesOutChildrenWhoseDestructionIsPending) {
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "children": [{"name": "Gone"}, {"name": "Kept"}]}]})", error))
+        << error;
+    world.Destroy(*world.Find("A/Gone"));
+    Json saved = SceneLoader::SaveScene(world, "t");
+    ASSERT_EQ(saved["objects"][0]["children"].size(), 1u);
+    EXPECT_EQ(saved["objects"][0]["children"][0]["name"], "Kept");
 }
 
 } // namespace

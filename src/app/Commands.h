@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SessionOptions;
+
+// The subcommands of rimeway beyond the parsing of their options. Each returns the process's
+// exit code: 0 done, 1 a failure at run time, 2 bad usage or bad input; errors go to stderr as
+// one line.
+
+struct PlayOptions {
+    std::string dataDir; // empty: the default data folder
+    int width = 540, height = 960;
+    bool fullscreen = false;
+    uint64_t seed = 1;
+    std::string trace; // empty: no trace
+};
+int RunPlay(const PlayOptions& options);
+
+struct ScreenshotOptions {
+    std::string out;
+    int level = -1;  // -1 boots from the loading scene
+    double at = 3.0; // unscaled seconds into the run
+    std::string input;
+    bool bot = false;
+    int width = 540, height = 960;
+    std::string dataDir;
+    uint64_t seed = 1;
+};
+int RunScreenshot(const ScreenshotOptions& options);
+
+// A headless run; with `printStats` its figures go to stdout at the end.
+int RunSim(const SessionOptions& options, bool printStats);

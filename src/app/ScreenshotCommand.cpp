@@ -1,0 +1,71 @@
+#include "app/Commands.h"
+#include "app/Session.h"
+
+#include "platform/core/World.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+// The run is the headless one, fixed 1/60 s frames and all, so a picture is the same on every
+// machine; only the last frame is drawn, off screen, into a hidden window's context. With no
+// display SDL's offscreen driver gives that context through EGL.
+int RunScreenshot(const ScreenshotOptions& options) {
+    Engine::WindowSettings settings;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.hidden = true;
+    std::string error;
+    // Declared before the session, so the GL objects the world holds go while their context lives.
+    std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
+    if (!window) {
+        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        return 1;
+    }
+
+    SessionOptions run;
+    run.level = options.level;
+    run.seed = options.seed;
+    run.inputFile = options.input;
+    run.bot = options.bot;
+    run.dataDir = options.dataDir;
+    run.width = options.width;
+    run.height = options.height;
+    // At least one frame, so every component has started and the cameras have placed themselves.
+    run.seconds = std::max(options.at, static_cast<double>(Session::kFixedFrameTime));
+    Session session(run);
+    if (int code = session.Open(error)) {
+        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        return code;
+    }
+    Engine::GlRenderer& renderer = session.world().System<Engine::GlRenderer>();
+    if (!renderer.Attach(*window, error)) {
+        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        return 1;
+    }
+    while (session.Frame(Session::kFixedFrameTime)) {
+    }
+    if (!session.world().failure().empty()) {
+        // A run that broke down leaves no picture, only its reason.
+        int code = session.Close(error);
+        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        return code;
+    }
+
+    Engine::Bitmap picture;
+    bool shot = renderer.Capture(options.width, options.height, picture, error) &&
+                Engine::Screenshot::WritePng(picture, options.out, error);
+    renderer.Detach();
+    if (!shot) {
+        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        return 1;
+    }
+    std::string closing;
+    if (int code = session.Close(closing)) {
+        std::fprintf(stderr, "rimeway: %s\n", closing.c_str());
+        return code;
+    }
+    return 0;
+}

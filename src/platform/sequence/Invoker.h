@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/FrameSystem.h"
+#include "platform/core/Weak.h"
+#include "platform/core/World.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace Engine {
+
+// Delayed calls: a function of a component, known by a name, run once after a delay in game
+// seconds (frozen at time scale 0), or repeatedly. Runs in AfterUpdate after the sequences, in
+// schedule order, at most once a frame per call, and never in the frame it was scheduled in. A
+// call lives as long as its owner component: it still runs while the owner is disabled or its
+// object inactive, and ends quietly once the owner is destroyed. Writes no trace of its own.
+class Invoker : public FrameSystem {
+public:
+    static constexpr int kOrder = 101;
+
+    explicit Invoker(World& world);
+
+    [[nodiscard]] int Order() const override { return kOrder; }
+    void AfterUpdate() override;
+    void SceneUnloaded() override;
+
+    // An `interval` above 0 repeats the call every `interval` seconds after the first; each
+    // repeat is due `interval` after the previous due time, so repeats do not drift.
+    void Schedule(Component& owner, std::string name, std::function<void()> call, float delaySeconds,
+                  float intervalSeconds = 0);
+    void Cancel(const Component& owner, std::string_view name);
+    void Cancel(const Component& owner);
+    [[nodiscard]] bool IsInvoking(const Component& owner, std::string_view name) const;
+    [[nodiscard]] bool IsInvoking(const Component& owner) const;
+
+private:
+    struct Call {
+        Weak<Component> owner;
+        std::string name;
+        std::function<void()> call;
+        double dueAt = 0; // game seconds
+        float interval = 0;
+        bool repeating = false;
+        bool live = true;
+        int64_t scheduledFrame = 0;
+    };
+
+    [[nodiscard]] static bool Pending(const Call& call, const Component& owner);
+    void Compact();
+
+    World& world_;
+    std::vector<Call> calls_; // in schedule order
+    bool inPass_ = false;
+};
+
+namespace internal {
+template <class C, class F> std::function<void()> BindCall(C& owner, F fn) {
+    if constexpr (std::is_member_function_pointer_v<F>)
+        return [target = &owner, fn] { (target->*fn)(); };
+    else
+        return std::function<void()>(std::move(fn));
+}
+} // namespace internal
+
+// `call` is a member function of the owner's class (`&Player::GameOver`) or any callable.
+template <class C, class F>
+requires std::is_base_of_v<Component, C>
+void Invoke(C& owner, std::string name, F call, float delaySeconds) {
+    owner.world().template System<Invoker>().Schedule(
+        owner, std::move(name), internal::BindCall(owner, std::move(call)), delaySeconds);
+}
+
+// First after `delaySeconds`, then every `intervalSeconds` until cancelled or the owner dies.
+template <class C, class F>
+requires std::is_base_of_v<Component, C>
+void InvokeRepeating(C& owner, std::string name, F call, float delaySeconds, float intervalSeconds) {
+    owner.world().template System<Invoker>().Schedule(
+        owner, std::move(name), internal::BindCall(owner, std::move(call)), delaySeconds, intervalSeconds);
+}
+
+void CancelInvoke(Component& owner, std::string_view name);
+void CancelInvoke(Component& owner);
+[[nodiscard]] bool IsInvoking(Component& owner, std::string_view name);
+[[nodiscard]] bool IsInvoking(Component& owner);
+
+} // namespace Engine
