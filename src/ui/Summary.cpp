@@ -1,5 +1,7 @@
 #include "ui/Summary.h"
 
+#include <algorithm>
+
 #include "core/EventManager.h"
 #include "platform/core/World.h"
 #include "platform/sequence/Invoker.h"
@@ -99,7 +101,9 @@ void Summary::AddCoin() {
 }
 
 void Summary::ShowReward() {
-    float target = currentPercentage + 20;
+    // A full meter whose claim was never made (the game closed while it waited) offers the claim
+    // again instead of counting past 100 with no way to reach it.
+    float target = std::min(currentPercentage + 20, 100.0f);
     PreferenceStore::Shared().SetInt("Percent", static_cast<int>(target));
     for (Object* o : {feedbackText.Get(), coinImageWithText.Get(), cross.Get(), &multiplierText->object(),
                       rewardCoinImage.Get()})
@@ -112,10 +116,10 @@ void Summary::ShowReward() {
     });
     Engine::Weak<Engine::Image> fill = rewardFillImage;
     float fillFrom = rewardFillImage->fillAmount;
-    Tween::Value(object(), fillFrom, fillFrom + 0.2f, 0.5f).SetDelay(0.6f).OnUpdate([fill](float v) {
+    Tween::Value(object(), fillFrom, std::min(fillFrom + 0.2f, 1.0f), 0.5f).SetDelay(0.6f).OnUpdate([fill](float v) {
         if (Engine::Image* image = fill.Get()) image->fillAmount = v;
     });
-    if (target != 100) {
+    if (target < 100) {
         CallLater("ShowLeaderBoard", &Summary::ShowLeaderBoard, 1.6f);
     } else {
         ScaleIn(purchaseButton->object(), 1.2f);

@@ -126,6 +126,15 @@ TEST_F(SummaryTest, FullMeterWaitsForTheClaimWhichUnlocksTheNextSkateOnce) {
     EXPECT_EQ(ends.at.size(), 1u);
 }
 
+TEST_F(SummaryTest, AMeterLeftFullOffersTheClaimAgain) {
+    Build(false, 100, 1);
+    Win(3, 2, 6);
+    EXPECT_EQ(percentText->text, "%100");
+    EXPECT_EQ(PreferenceStore::Shared().GetInt("Percent"), 100);
+    EXPECT_TRUE(claim->interactable);
+    EXPECT_TRUE(ends.at.empty());
+}
+
 TEST_F(SummaryTest, NoMeterOnceEveryRewardIsClaimed) {
     Build(false, 0, 3);
     double opened = Win(1, 5, 4);
