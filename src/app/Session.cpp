@@ -3,12 +3,14 @@
 #include "app/AllocationCounter.h"
 #include "app/GameComponents.h"
 #include "core/EventManager.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/services/AnalyticsService.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -79,6 +81,7 @@ Session::~Session() {
     Managers::EventManager::SetRaiseListener(nullptr);
     state_.reset();
     Engine::PreferenceStore::CloseShared();
+    Engine::AnalyticsService::Shared().Close();
 }
 
 Engine::World& Session::world() {
@@ -92,6 +95,12 @@ Engine::Input& Session::input() {
 int Session::Open(std::string& error) {
     Engine::World& world = state_->world;
     Engine::Clock::SetMode(options_.realClock ? Engine::Clock::Mode::Real : Engine::Clock::Mode::Fixed);
+    if (options_.soundDevice)
+        Engine::AudioSystem::Configure(Engine::AudioSystem::Output::Device);
+    else if (!options_.audioOut.empty())
+        Engine::AudioSystem::Configure(Engine::AudioSystem::Output::Loopback, options_.audioOut);
+    else
+        Engine::AudioSystem::Configure(Engine::AudioSystem::Output::None);
     RegisterAllComponents(Engine::ComponentRegistry::Instance());
     world.random().Seed(options_.seed);
 
@@ -108,7 +117,9 @@ int Session::Open(std::string& error) {
         return 2;
     }
     if (!options_.tracePath.empty() && !world.trace().Open(options_.tracePath, error)) return 2;
-    Engine::PreferenceStore::Open(Engine::DataDirectory::Resolve(options_.dataDir));
+    std::string dataDir = Engine::DataDirectory::Resolve(options_.dataDir);
+    Engine::PreferenceStore::Open(dataDir);
+    Engine::AnalyticsService::Shared().Open(dataDir);
 
     Engine::Input& pointer = input();
     pointer.SetScreenSize(options_.width, options_.height);

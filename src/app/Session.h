@@ -22,7 +22,9 @@ struct SessionOptions {
     std::string dataDir;    // empty: the player's default data folder
     int width = 540;
     int height = 960;
-    bool realClock = false; // only a played session reads the wall clock
+    bool realClock = false;   // only a played session reads the wall clock
+    bool soundDevice = false; // a played session plays through the sound card, if there is one
+    std::string audioOut;     // headless: render the mix through the loopback device into this WAV
 };
 
 struct SessionStats {

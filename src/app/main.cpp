@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
         ->option_text("FILE");
     simCommand->add_option("--data-dir", sim.dataDir, "folder of prefs.db and analytics.db")
         ->option_text("DIR");
+    simCommand->add_option("--audio-out", sim.audioOut, "render the run's mixed sound into this WAV file")
+        ->option_text("FILE.wav");
     simCommand->add_flag("--stats", simStats, "print frame, time, cost and allocation figures at the end");
 
     ScreenshotOptions shot;

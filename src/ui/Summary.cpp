@@ -112,7 +112,7 @@ void Summary::ShowReward() {
     ScaleIn(rewardPercentage->object(), 0.6f);
     Engine::Weak<Engine::Text> label = rewardPercentage;
     Tween::Value(object(), currentPercentage, target, 0.5f).SetDelay(0.6f).OnUpdate([label](float v) {
-        if (Engine::Text* text = label.Get()) text->text = "%" + std::to_string(static_cast<int>(v));
+        if (Engine::Text* text = label.Get()) text->text = std::string("%").append(std::to_string(static_cast<int>(v)));
     });
     Engine::Weak<Engine::Image> fill = rewardFillImage;
     float fillFrom = rewardFillImage->fillAmount;
