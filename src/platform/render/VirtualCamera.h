@@ -1,13 +1,59 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
+
+#include <cstdint>
 
 namespace Engine {
 
-// A camera that wants the view; the highest priority drives it.
+// A camera that wants the view; the highest priority drives it. A CameraBrain on the main camera
+// shows the winner, and among equal priorities the camera most recently enabled or raised.
+//
+// Every enabled virtual camera places itself once a frame, after all LateUpdates: at its follow
+// target plus `followOffset` (turned with the target when `offsetInTargetSpace`), facing its
+// look-at target plus `lookAtOffset`. Without a follow target it stays where its parent and code
+// put it; without a look-at target it keeps its own rotation. Cameras off the view keep placing
+// themselves, so a switch never starts from a stale pose.
 class VirtualCamera : public Component {
 public:
     int priority = 10;
+    Weak<Object> follow;
+    Vec3 followOffset{0, 3, -6};
+    bool offsetInTargetSpace = false;
+    float followDamping = 0; // seconds to cover most of the way to the wanted position; 0 snaps
+    Weak<Object> lookAt;
+    Vec3 lookAtOffset;
+    float lookAtDamping = 0; // seconds, as followDamping, for the turn
+    float fieldOfView = 60;  // vertical, degrees
+
+    static void Describe(FieldList<VirtualCamera>& f) {
+        f.Add("priority", &VirtualCamera::priority)
+            .Add("follow", &VirtualCamera::follow)
+            .Add("followOffset", &VirtualCamera::followOffset)
+            .Add("offsetInTargetSpace", &VirtualCamera::offsetInTargetSpace)
+            .Add("followDamping", &VirtualCamera::followDamping)
+            .Add("lookAt", &VirtualCamera::lookAt)
+            .Add("lookAtOffset", &VirtualCamera::lookAtOffset)
+            .Add("lookAtDamping", &VirtualCamera::lookAtDamping)
+            .Add("fieldOfView", &VirtualCamera::fieldOfView);
+    }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Moves the camera towards its wanted pose for a frame of `dt` seconds; the camera system
+    // calls it each frame, tests may too.
+    void Place(float dt);
+    // Larger for the camera enabled or raised later; breaks priority ties.
+    [[nodiscard]] uint64_t activationOrder() const { return activation_; }
+
+private:
+    friend class CameraSystem;
+
+    bool placed_ = false; // the first placement snaps, whatever the damping
+    int seenPriority_ = 0;
+    uint64_t activation_ = 0;
 };
 
 } // namespace Engine

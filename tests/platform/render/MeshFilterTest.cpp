@@ -1,0 +1,79 @@
+#include "platform/render/MeshFilter.h"
+#include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+
+namespace {
+
+// One triangle seen from -z, counter-clockwise on screen: its front faces the viewer.
+MeshData Triangle() {
+    MeshData m;
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.indices = {0, 1, 2};
+    return m;
+}
+
+TEST(MeshData, RecalculatedNormalsFaceTheFront) {
+    MeshData m = Triangle();
+    uint32_t version = m.version;
+    m.RecalculateNormals();
+    ASSERT_EQ(m.normals.size(), 3u);
+    for (Vec3 n : m.normals)
+        EXPECT_EQ(n, Vec3(0, 0, -1));
+    EXPECT_NE(m.version, version);
+}
+
+TEST(MeshData, ValidityChecksArrayLengthsAndIndices) {
+    MeshData ok = Triangle();
+    EXPECT_TRUE(ok.IsValid());
+    MeshData shortNormals = Triangle();
+    shortNormals.normals = {{0, 0, -1}};
+    MeshData badIndex = Triangle();
+    badIndex.indices[2] = 3;
+    MeshData partTriangle = Triangle();
+    partTriangle.indices.push_back(0);
+    MeshData badShape = Triangle();
+    badShape.blendShapes.push_back({"grow", {{0, 1, 0}}, {}});
+    for (const MeshData* m : {&shortNormals, &badIndex, &partTriangle, &badShape})
+        EXPECT_FALSE(m->IsValid());
+}
+
+TEST(MeshFilter, BuiltInShapesAreSharedAndStretchedBySize) {
+    World world;
+    auto& a = world.CreateObject("A").AddComponent<MeshFilter>();
+    auto& b = world.CreateObject("B").AddComponent<MeshFilter>();
+    a.mesh.name = b.mesh.name = "Sphere";
+    EXPECT_EQ(a.sharedMesh(), b.sharedMesh());
+    ASSERT_FALSE(a.sharedMesh()->indices.empty());
+
+    b.size = {2, 4, 2};
+    ASSERT_NE(a.sharedMesh(), b.sharedMesh());
+    float topA = 0, topB = 0;
+    for (Vec3 p : a.sharedMesh()->positions)
+        topA = std::max(topA, p.y);
+    for (Vec3 p : b.sharedMesh()->positions)
+        topB = std::max(topB, p.y);
+    EXPECT_NEAR(topB, 4 * topA, 1e-5f);
+}
+
+TEST(MeshFilter, CustomMeshIsDrawnAsCodeFillsIt) {
+    World world;
+    Object& road = world.CreateObject("Road");
+    auto& filter = road.AddComponent<MeshFilter>();
+    auto& renderer = road.AddComponent<MeshRenderer>();
+    MeshData& mesh = filter.customMesh();
+    EXPECT_TRUE(filter.isCustom());
+    mesh = Triangle();
+    mesh.MarkChanged();
+    EXPECT_EQ(renderer.sharedMesh()->TriangleCount(), 1u);
+    EXPECT_TRUE(renderer.blendWeights().empty());
+
+    auto shared = std::make_shared<MeshData>(Triangle());
+    filter.SetMesh(shared);
+    EXPECT_EQ(renderer.sharedMesh(), shared);
+}
+
+} // namespace
