@@ -6,9 +6,12 @@
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/spline/SplineComponents.h"
 #include "platform/ui/UiComponents.h"
+#include "player/PlayerComponents.h"
+#include "road/RoadComponents.h"
 #include "track/TrackComponents.h"
 #include "ui/UiComponents.h"
 
@@ -18,8 +21,11 @@ void RegisterAllComponents(Engine::ComponentRegistry& registry) {
     Engine::RegisterAnimComponents(registry);
     Engine::RegisterAudioComponents(registry);
     Engine::RegisterUiComponents(registry);
+    Engine::RegisterPhysicsComponents(registry);
     RegisterCoreComponents(registry);
+    RegisterRoadComponents(registry);
     RegisterAnalyticsComponents(registry);
+    RegisterPlayerComponents(registry);
     RegisterTrackComponents(registry);
     RegisterGameUiComponents(registry);
     registry.Register<DemoMover>("DemoMover");

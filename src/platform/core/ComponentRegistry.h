@@ -36,9 +36,8 @@ public:
                           []() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
                           [fields](Component& c, const Json& j, LoadContext& ctx) {
                               // A type with a setting called "type" is named by "component" instead.
-                              if (j.contains("component"))
-                                  return fields->ReadObject(static_cast<T&>(c), j, ctx, {"component", "enabled"});
-                              return fields->ReadObject(static_cast<T&>(c), j, ctx, {"type", "enabled"});
+                              const char* key = j.contains("component") ? "component" : "type";
+                              return fields->ReadObject(static_cast<T&>(c), j, ctx, {key, "enabled"});
                           },
                           [fields](const Component& c, const SaveContext& save) {
                               Json out = Json::object();

@@ -237,8 +237,8 @@ TEST_F(SceneLoaderTest, SavedSceneReadsBackTheSame) {
 
 TEST_F(SceneLoaderTest, SettingNamedTypeReadsAndSavesUnderTheComponentKey) {
     std::string error;
-    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "components": [{"component": "TestTyped", "type": 1}]}]})",
-                     error))
+    ASSERT_TRUE(
+        Load(R"({"objects": [{"name": "A", "components": [{"component": "TestTyped", "type": 1}]}]})", error))
         << error;
     ASSERT_NE(world.Find("A")->GetComponent<Typed>(), nullptr);
     EXPECT_EQ(world.Find("A")->GetComponent<Typed>()->type, Kind::moving);
@@ -250,7 +250,8 @@ TEST_F(SceneLoaderTest, SettingNamedTypeReadsAndSavesUnderTheComponentKey) {
 
 TEST_F(SceneLoaderTest, SavedSceneLeavesOutChildrenWhoseDestructionIsPending) {
     std::string error;
-    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "children": [{"name": "Gone"}, {"name": "Kept"}]}]})", error))
+    ASSERT_TRUE(
+        Load(R"({"objects": [{"name": "A", "children": [{"name": "Gone"}, {"name": "Kept"}]}]})", error))
         << error;
     world.Destroy(*world.Find("A/Gone"));
     Json saved = SceneLoader::SaveScene(world, "t");

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Vec3.h"
+
+namespace Utilities {
+
+// Spins its object about its own axes while it is enabled: rotationVector times rotationSpeed
+// degrees per second. Disabling stops it where it is; enabling resumes from there.
+class Rotator : public Engine::Component {
+public:
+    float rotationSpeed = 1;
+    Vec3 rotationVector; // Euler degrees per second at speed 1
+
+    static void Describe(Engine::FieldList<Rotator>& f) {
+        f.Add("rotationSpeed", &Rotator::rotationSpeed).Add("rotationVector", &Rotator::rotationVector);
+    }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    bool _canRotate = false;
+};
+
+} // namespace Utilities
