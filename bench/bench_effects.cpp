@@ -9,26 +9,19 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/VirtualCamera.h"
 
+#include "app/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 namespace {
 
-std::atomic<long long> gAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
 void ReportAllocations(benchmark::State& state, long long before) {
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before),
-                                                            benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(static_cast<long long>(HeapAllocationCount()) - before),
+                           benchmark::Counter::kAvgIterations);
 }
 
 constexpr float kFrame = 1.0f / 60;
@@ -48,7 +41,7 @@ void BM_ParticleFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 60; ++i)
         world.Frame(kFrame); // pools fill up: steady frames follow
-    long long before = gAllocations.load();
+    long long before = static_cast<long long>(HeapAllocationCount());
     for (auto _ : state)
         world.Frame(kFrame);
     ReportAllocations(state, before);
@@ -106,7 +99,7 @@ void BM_RacerFrame(benchmark::State& state) {
     auto* playing = world.FindObjectOfType<Engine::VirtualCamera>();
     for (int i = 0; i < 120; ++i)
         world.Frame(kFrame); // trails fill their rings: steady frames follow
-    long long before = gAllocations.load();
+    long long before = static_cast<long long>(HeapAllocationCount());
     int frame = 0;
     for (auto _ : state) {
         // A boost view now and then keeps the brain blending.
@@ -119,24 +112,5 @@ void BM_RacerFrame(benchmark::State& state) {
 BENCHMARK(BM_RacerFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

@@ -2,23 +2,15 @@
 // work, and the C++ heap allocations a steady frame makes (counted by replacing operator new).
 #include "platform/core/World.h"
 
+#include "app/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 namespace {
-
-std::atomic<long long> gAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
 
 // Bobs its object up and down along a sine, as a prop might.
 struct Bobber : Engine::Component {
@@ -40,10 +32,10 @@ void BM_Frame(benchmark::State& state) {
     }
     world.Frame(1.0f / 60); // runs the starts, so the timed frames are steady ones
 
-    long long before = gAllocations.load();
+    long long before = static_cast<long long>(HeapAllocationCount());
     for (auto _ : state)
         world.Frame(1.0f / 60);
-    long long allocations = gAllocations.load() - before;
+    long long allocations = static_cast<long long>(HeapAllocationCount()) - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["objects"] = static_cast<double>(state.range(0));
@@ -51,24 +43,5 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_Frame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

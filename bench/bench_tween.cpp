@@ -6,26 +6,19 @@
 #include "platform/sequence/Sequencer.h"
 #include "platform/sequence/Tween.h"
 
+#include "app/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 namespace {
 
-std::atomic<long long> gAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
 void ReportAllocations(benchmark::State& state, long long before) {
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before),
-                                                            benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(static_cast<long long>(HeapAllocationCount()) - before),
+                           benchmark::Counter::kAvgIterations);
 }
 
 // Moving obstacles and pulsing buttons: endless ping-pong tweens with eases and callbacks.
@@ -54,7 +47,7 @@ void BM_TweenFrame(benchmark::State& state) {
         }
     }
     world.Frame(1.0f / 60); // the tweens begin: steady frames follow
-    long long before = gAllocations.load();
+    long long before = static_cast<long long>(HeapAllocationCount());
     for (auto _ : state)
         world.Frame(1.0f / 60);
     ReportAllocations(state, before);
@@ -83,7 +76,7 @@ void BM_SequenceFrame(benchmark::State& state) {
         Engine::StartSequence(host, Fade(&world, &sink));
     }
     world.Frame(1.0f / 60);
-    long long before = gAllocations.load();
+    long long before = static_cast<long long>(HeapAllocationCount());
     for (auto _ : state)
         world.Frame(1.0f / 60);
     ReportAllocations(state, before);
@@ -93,24 +86,5 @@ void BM_SequenceFrame(benchmark::State& state) {
 BENCHMARK(BM_SequenceFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

@@ -1,0 +1,189 @@
+#include "platform/spline/RoadRibbon.h"
+
+#include "platform/core/Object.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/spline/Affine.h"
+#include "platform/spline/SplinePath.h"
+
+namespace Engine {
+
+namespace {
+
+// The world is left-handed and triangles are counter-clockwise seen from the front: triangle
+// (a, b, c) faces along (c - a) x (b - a).
+
+// Two vertices a row (a, then b); each slice's pair of triangles faces along
+// (b[r] - a[r]) x (a[r+1] - a[r]), or the other way when `flip`.
+void AddStrip(std::vector<uint32_t>& indices, uint32_t base, size_t rows, bool flip) {
+    for (uint32_t r = 0; r + 1 < rows; ++r) {
+        uint32_t a0 = base + 2 * r, b0 = a0 + 1, a1 = a0 + 2, b1 = a0 + 3;
+        if (flip)
+            indices.insert(indices.end(), {a0, a1, b0, b0, a1, b1});
+        else
+            indices.insert(indices.end(), {a0, b0, a1, b0, b1, a1});
+    }
+}
+
+// Four corners: top left, top right, bottom left, bottom right.
+void AddCap(std::vector<uint32_t>& indices, uint32_t base, bool front) {
+    uint32_t tl = base, tr = base + 1, bl = base + 2, br = base + 3;
+    if (front)
+        indices.insert(indices.end(), {tl, tr, bl, tr, br, bl});
+    else
+        indices.insert(indices.end(), {tl, bl, tr, tr, bl, br});
+}
+
+} // namespace
+
+SplinePath* RoadRibbon::ResolvePath() {
+    if (!path)
+        if (SplinePath* found = object().GetComponentInParent<SplinePath>()) path = WeakRef(found);
+    return path.Get();
+}
+
+void RoadRibbon::OnEnable() {
+    if (colliderLayer >= 0 && colliderLayer < 32) object().layer = colliderLayer;
+    if (collider && !collider_) {
+        MeshCollider* c = object().GetComponent<MeshCollider>();
+        collider_ = WeakRef(c ? c : &object().AddComponent<MeshCollider>());
+    }
+    SplinePath* p = ResolvePath();
+    if (!p) return;
+    p->AddRebuildListener(*this,
+                          [](Component& self, SplinePath&) { static_cast<RoadRibbon&>(self).Refresh(); });
+    listeningTo_ = path;
+    // A path that has not woken yet builds now, and its rebuild refreshes us.
+    if (p->rebuildCount() == 0)
+        p->Rebuild();
+    else
+        Refresh();
+}
+
+void RoadRibbon::OnDisable() {
+    if (SplinePath* p = listeningTo_.Get()) p->RemoveRebuildListener(*this);
+    listeningTo_.Reset();
+}
+
+void RoadRibbon::BuildIndices(size_t rows, bool slab) {
+    mesh_->indices.clear();
+    AddStrip(mesh_->indices, 0, rows, false);
+    surfaceIndices_ = mesh_->indices.size();
+    if (slab) {
+        auto n = static_cast<uint32_t>(rows);
+        AddStrip(mesh_->indices, 2 * n, rows, true);  // underside
+        AddStrip(mesh_->indices, 4 * n, rows, true);  // left side
+        AddStrip(mesh_->indices, 6 * n, rows, false); // right side
+        AddCap(mesh_->indices, 8 * n, false);
+        AddCap(mesh_->indices, 8 * n + 4, true);
+    }
+    builtRows_ = rows;
+    builtSlab_ = slab;
+}
+
+void RoadRibbon::Refresh() {
+    if (!filter_)
+        if (MeshFilter* filter = object().GetComponent<MeshFilter>()) {
+            filter->SetMesh(mesh_);
+            filter_ = WeakRef(filter);
+        }
+    SplinePath* p = ResolvePath();
+    int segments = p ? p->segmentCount() : 0;
+    int slices = segments * (segmentsPerPoint < 1 ? 1 : segmentsPerPoint);
+    if (slices == 0) {
+        mesh_->Clear();
+        surfaceVertices_ = surfaceIndices_ = builtRows_ = 0;
+        UpdateCollider();
+        return;
+    }
+    size_t rows = static_cast<size_t>(slices) + 1;
+    bool slab = thickness > 0;
+    size_t vertexCount = rows * (slab ? 8 : 2) + (slab ? 8 : 0);
+    mesh_->positions.resize(vertexCount);
+    mesh_->normals.resize(vertexCount);
+    mesh_->uvs.resize(vertexCount);
+    mesh_->colours.clear();
+    if (rows != builtRows_ || slab != builtSlab_ || mesh_->indices.empty()) BuildIndices(rows, slab);
+    surfaceVertices_ = 2 * rows;
+
+    Affine toWorld = Affine::LocalToWorld(transform());
+    Affine toLocal = toWorld.Inverse();
+    // Under a rotation and one scale a unit direction comes back to unit length by that scale,
+    // which saves the square roots of the general inverse transpose.
+    bool conformal = toWorld.Conformal();
+    float scale = toWorld.x.Length();
+    auto localDirection = [&](Vec3 d) {
+        return conformal ? toLocal.Vector(d) * scale : toWorld.NormalThroughInverse(d);
+    };
+    Vec3 up = p->up();
+    Vec3 side = Vec3::Right();
+    float half = width * 0.5f;
+    float vScale = uvLength > 0 ? 1.0f / uvLength : 0.0f;
+    // Every store below comes from a local: reading back a vertex just written (a = b = v) stalls
+    // on store forwarding, which once cost half the refresh.
+    Vec3* pos = mesh_->positions.data();
+    Vec3* nrm = mesh_->normals.data();
+    Vec2* uv = mesh_->uvs.data();
+    size_t n = rows;
+    for (size_t r = 0; r < rows; ++r) {
+        SplineSample s = p->Sample(static_cast<float>(r) / static_cast<float>(slices));
+        // A vertical heading has no sideways direction of its own: keep the last one.
+        if (Vec3 across = Unit(Vec3::Cross(up, s.tangent)); across.SqrLength() > 0) side = across;
+        Vec3 normal = Vec3::Cross(s.tangent, side); // unit: the two are square to each other
+        Vec3 centre = toLocal.Point(s.position), halfAcross = toLocal.Vector(side * half);
+        Vec3 left = centre - halfAcross, right = centre + halfAcross;
+        Vec3 localNormal = localDirection(normal);
+        float v = s.distance * vScale;
+        size_t i = 2 * r;
+        pos[i] = left;
+        pos[i + 1] = right;
+        nrm[i] = localNormal;
+        nrm[i + 1] = localNormal;
+        uv[i] = {0, v};
+        uv[i + 1] = {1, v};
+        if (!slab) continue;
+        Vec3 depth = toLocal.Vector(normal * thickness);
+        Vec3 leftBottom = left - depth, rightBottom = right - depth;
+        Vec3 localSide = localDirection(side);
+        pos[2 * n + i] = leftBottom;
+        pos[2 * n + i + 1] = rightBottom;
+        nrm[2 * n + i] = -localNormal;
+        nrm[2 * n + i + 1] = -localNormal;
+        pos[4 * n + i] = left;
+        pos[4 * n + i + 1] = leftBottom;
+        nrm[4 * n + i] = -localSide;
+        nrm[4 * n + i + 1] = -localSide;
+        pos[6 * n + i] = right;
+        pos[6 * n + i + 1] = rightBottom;
+        nrm[6 * n + i] = localSide;
+        nrm[6 * n + i + 1] = localSide;
+        for (size_t face = 1; face < 4; ++face) {
+            uv[2 * face * n + i] = {0, v};
+            uv[2 * face * n + i + 1] = {1, v};
+        }
+        if (r == 0 || r + 1 == rows) {
+            size_t cap = 8 * n + (r == 0 ? 0 : 4);
+            Vec3 outward = localDirection(r == 0 ? -s.tangent : s.tangent);
+            pos[cap] = left;
+            pos[cap + 1] = right;
+            pos[cap + 2] = leftBottom;
+            pos[cap + 3] = rightBottom;
+            for (size_t c = 0; c < 4; ++c)
+                nrm[cap + c] = outward;
+            uv[cap] = {0, 0};
+            uv[cap + 1] = {1, 0};
+            uv[cap + 2] = {0, 1};
+            uv[cap + 3] = {1, 1};
+        }
+    }
+    mesh_->MarkChanged();
+    UpdateCollider();
+}
+
+void RoadRibbon::UpdateCollider() {
+    MeshCollider* c = collider_.Get();
+    if (!c) return;
+    c->SetMesh({mesh_->positions.data(), surfaceVertices_}, {mesh_->indices.data(), surfaceIndices_});
+}
+
+} // namespace Engine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Weak.h"
+#include "platform/render/MeshData.h"
+
+#include <memory>
+
+namespace Engine {
+
+class MeshCollider;
+class MeshFilter;
+class SplinePath;
+
+// A road surface laid along a path: a slab `width` across and `thickness` deep under the curve,
+// in this object's local space for the renderer, remade at the end of every rebuild of the path.
+// The top surface comes first in the mesh (its vertices and its triangles), so a collider can
+// take it as a prefix; the underside, the sides and the two end caps follow. A MeshFilter on the
+// same object is handed the mesh to draw, and a MeshCollider on it (added when missing) gets the
+// top surface at every refresh, so ray casts in the same physics step see the new road. Rebuilding
+// the same number of points again allocates nothing and only refits the collider.
+class RoadRibbon : public Component {
+public:
+    Weak<SplinePath> path;    // unset: the first path on this object or one of its parents
+    float width = 4;          // across the road, world units
+    float thickness = 0.5f;   // below the surface, world units; 0 leaves only the top surface
+    int segmentsPerPoint = 2; // slices between neighbouring control points
+    float uvLength = 4;       // world units along the road per repeat of the texture
+    bool collider = true;     // keeps a MeshCollider of the top surface on this object
+    int colliderLayer = -1;   // puts this object, and so its collider, on that layer; -1 keeps its own
+
+    static void Describe(FieldList<RoadRibbon>& f) {
+        f.Add("path", &RoadRibbon::path)
+            .Add("width", &RoadRibbon::width)
+            .Add("thickness", &RoadRibbon::thickness)
+            .Add("segmentsPerPoint", &RoadRibbon::segmentsPerPoint)
+            .Add("uvLength", &RoadRibbon::uvLength)
+            .Add("collider", &RoadRibbon::collider)
+            .Add("colliderLayer", &RoadRibbon::colliderLayer);
+    }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    [[nodiscard]] const MeshData& mesh() const { return *mesh_; }
+    [[nodiscard]] MeshCollider* meshCollider() const { return collider_.Get(); }
+    // The top surface: the first vertices and the first indices of mesh().
+    [[nodiscard]] size_t surfaceVertexCount() const { return surfaceVertices_; }
+    [[nodiscard]] size_t surfaceIndexCount() const { return surfaceIndices_; }
+
+    // Remakes the mesh from the path's last rebuild; the path calls it after each one.
+    void Refresh();
+
+private:
+    [[nodiscard]] SplinePath* ResolvePath();
+    void BuildIndices(size_t rows, bool slab);
+    void UpdateCollider();
+
+    std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
+    Weak<MeshFilter> filter_;
+    Weak<MeshCollider> collider_;
+    size_t surfaceVertices_ = 0;
+    size_t surfaceIndices_ = 0;
+    size_t builtRows_ = 0; // the indices depend only on the row count and the slab flag
+    bool builtSlab_ = false;
+    Weak<SplinePath> listeningTo_;
+};
+
+} // namespace Engine

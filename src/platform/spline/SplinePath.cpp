@@ -1,0 +1,241 @@
+#include "platform/spline/SplinePath.h"
+
+#include "platform/core/Transform.h"
+#include "platform/spline/Affine.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Engine {
+
+bool FieldCodec<SplineMode>::Read(const Json& j, SplineMode& v, LoadContext& ctx) {
+    if (j == "bezier")
+        v = SplineMode::Bezier;
+    else if (j == "auto")
+        v = SplineMode::Auto;
+    else
+        return ctx.Fail("expected \"bezier\" or \"auto\"");
+    return true;
+}
+
+// ---- control points ----
+
+void SplinePath::SetPointCount(int count) {
+    SplinePoint fill = points_.empty() ? SplinePoint{} : points_.back();
+    points_.resize(static_cast<size_t>(std::max(count, 0)), fill);
+}
+
+Vec3 SplinePath::GetPointWorld(int index) const {
+    return transform().TransformPoint(points_.at(index).position);
+}
+
+void SplinePath::SetPointWorld(int index, Vec3 position) {
+    points_.at(index).position = transform().InverseTransformPoint(position);
+}
+
+Vec3 SplinePath::GetHandleInWorld(int index) const {
+    const SplinePoint& p = points_.at(index);
+    return transform().TransformPoint(p.position + p.tangentIn);
+}
+
+Vec3 SplinePath::GetHandleOutWorld(int index) const {
+    const SplinePoint& p = points_.at(index);
+    return transform().TransformPoint(p.position + p.tangentOut);
+}
+
+void SplinePath::SetHandleInWorld(int index, Vec3 position) {
+    SplinePoint& p = points_.at(index);
+    p.tangentIn = transform().InverseTransformPoint(position) - p.position;
+}
+
+void SplinePath::SetHandleOutWorld(int index, Vec3 position) {
+    SplinePoint& p = points_.at(index);
+    p.tangentOut = transform().InverseTransformPoint(position) - p.position;
+}
+
+void SplinePath::GetPointsWorld(std::vector<SplinePoint>& out) const {
+    Affine m = Affine::LocalToWorld(transform());
+    out.resize(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const SplinePoint& p = points_[i];
+        out[i] = {m.Point(p.position), m.Vector(p.tangentIn), m.Vector(p.tangentOut)};
+    }
+}
+
+void SplinePath::SetPointsWorld(const std::vector<SplinePoint>& points) {
+    Affine inv = Affine::LocalToWorld(transform()).Inverse();
+    points_.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const SplinePoint& p = points[i];
+        points_[i] = {inv.Point(p.position), inv.Vector(p.tangentIn), inv.Vector(p.tangentOut)};
+    }
+}
+
+// ---- rebuild ----
+
+void SplinePath::SetAutoHandles() {
+    size_t n = points_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 here = points_[i].position;
+        Vec3 previous = i > 0 ? points_[i - 1].position : here;
+        Vec3 next = i + 1 < n ? points_[i + 1].position : here;
+        Vec3 direction = Unit(next - previous);
+        points_[i].tangentIn = direction * (-Vec3::Distance(here, previous) / 3);
+        points_[i].tangentOut = direction * (Vec3::Distance(next, here) / 3);
+    }
+}
+
+void SplinePath::Rebuild() {
+    if (mode == SplineMode::Auto) SetAutoHandles();
+    Affine m = Affine::LocalToWorld(transform());
+    up_ = Unit(m.y);
+    forward_ = Unit(m.z);
+    firstPoint_ = points_.empty() ? m.origin : m.Point(points_[0].position);
+
+    size_t segmentCount = points_.size() < 2 ? 0 : points_.size() - 1;
+    segments_.resize(segmentCount);
+    Vec3 start = firstPoint_;
+    for (size_t i = 0; i < segmentCount; ++i) {
+        const SplinePoint& p = points_[i];
+        const SplinePoint& q = points_[i + 1];
+        Vec3 b0 = start;
+        Vec3 b1 = m.Point(p.position + p.tangentOut);
+        Vec3 b2 = m.Point(q.position + q.tangentIn);
+        Vec3 b3 = m.Point(q.position);
+        segments_[i] = {b3 - b0 + (b1 - b2) * 3, (b2 - b1 * 2 + b0) * 3, (b1 - b0) * 3, b0};
+        start = b3;
+    }
+
+    int resolution = Resolution();
+    size_t sampleCount = segmentCount == 0 ? 0 : segmentCount * static_cast<size_t>(resolution) + 1;
+    samples_.resize(sampleCount);
+    distances_.resize(sampleCount);
+    float step = 1.0f / static_cast<float>(resolution);
+    // Two-point Gauss quadrature of the speed over each sample interval: chords would come out
+    // short on every bend.
+    const float nodeA = step * (0.5f - 0.2886751f), nodeB = step * (0.5f + 0.2886751f);
+    size_t k = 0;
+    float along = 0;
+    for (size_t i = 0; i < segmentCount; ++i) {
+        const Cubic& c = segments_[i];
+        for (int j = 0; j < resolution; ++j, ++k) {
+            float u = static_cast<float>(j) * step;
+            samples_[k] = c.Position(u);
+            distances_[k] = along;
+            along += (c.Velocity(u + nodeA).Length() + c.Velocity(u + nodeB).Length()) * (step * 0.5f);
+        }
+    }
+    if (sampleCount > 0) {
+        samples_[k] = start;
+        distances_[k] = along;
+    }
+
+    ++rebuildCount_;
+    // A handler may add or remove listeners; removals leave holes that are swept afterwards.
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i].component && !listeners_[i].life.expired())
+            listeners_[i].onRebuilt(*listeners_[i].component, *this);
+    std::erase_if(listeners_, [](const Listener& l) { return !l.component || l.life.expired(); });
+}
+
+void SplinePath::AddRebuildListener(Component& listener, RebuildHandler onRebuilt) {
+    for (Listener& l : listeners_)
+        if (l.component == &listener) {
+            l.onRebuilt = onRebuilt;
+            return;
+        }
+    listeners_.push_back({&listener, onRebuilt, listener.life()});
+}
+
+void SplinePath::RemoveRebuildListener(Component& listener) {
+    for (Listener& l : listeners_)
+        if (l.component == &listener) l.component = nullptr;
+}
+
+// ---- queries ----
+
+float SplinePath::DistanceAt(int segment, float u) const {
+    float s = (static_cast<float>(segment) + u) * static_cast<float>(Resolution());
+    int last = static_cast<int>(distances_.size()) - 2;
+    int k = std::clamp(static_cast<int>(s), 0, last);
+    float f = s - static_cast<float>(k);
+    return distances_[k] + (distances_[k + 1] - distances_[k]) * f;
+}
+
+SplineSample SplinePath::Evaluate(int segment, float u) const {
+    const Cubic& c = segments_[static_cast<size_t>(segment)];
+    SplineSample s;
+    s.position = c.Position(u);
+    Vec3 tangent = Unit(c.Velocity(u));
+    // A handle of zero length stalls the curve at its end; the chord still gives the heading.
+    if (tangent.SqrLength() == 0) tangent = Unit(c.a + c.b + c.c);
+    s.tangent = tangent.SqrLength() == 0 ? forward_ : tangent;
+    s.t = (static_cast<float>(segment) + u) / static_cast<float>(segments_.size());
+    s.distance = DistanceAt(segment, u);
+    return s;
+}
+
+SplineSample SplinePath::Sample(float t) const {
+    if (segments_.empty()) return SplineSample{firstPoint_, forward_, 0, 0};
+    float count = static_cast<float>(segments_.size());
+    float s = std::clamp(t, 0.0f, 1.0f) * count;
+    int segment = std::min(static_cast<int>(s), static_cast<int>(segments_.size()) - 1);
+    return Evaluate(segment, s - static_cast<float>(segment));
+}
+
+SplineSample SplinePath::SampleAtDistance(float distance) const {
+    if (segments_.empty()) return Sample(0);
+    float d = std::clamp(distance, 0.0f, Length());
+    auto above = std::upper_bound(distances_.begin(), distances_.end(), d);
+    int last = static_cast<int>(distances_.size()) - 2;
+    int k = std::clamp(static_cast<int>(above - distances_.begin()) - 1, 0, last);
+    float span = distances_[k + 1] - distances_[k];
+    float f = span > 0 ? std::clamp((d - distances_[k]) / span, 0.0f, 1.0f) : 0.0f;
+    int resolution = Resolution();
+    int segment = std::min(k / resolution, static_cast<int>(segments_.size()) - 1);
+    float u = (static_cast<float>(k - segment * resolution) + f) / static_cast<float>(resolution);
+    SplineSample s = Evaluate(segment, u);
+    s.distance = d;
+    return s;
+}
+
+SplineSample SplinePath::Project(Vec3 p) const {
+    if (segments_.empty()) return Sample(0);
+    // First guess: the nearest point on the polyline of samples.
+    float best = std::numeric_limits<float>::max();
+    size_t bestK = 0;
+    float bestF = 0;
+    for (size_t k = 0; k + 1 < samples_.size(); ++k) {
+        Vec3 a = samples_[k];
+        Vec3 ab = samples_[k + 1] - a;
+        float length2 = ab.SqrLength();
+        float f = length2 > 0 ? std::clamp(Vec3::Dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
+        float d2 = (a + ab * f - p).SqrLength();
+        if (d2 < best) {
+            best = d2;
+            bestK = k;
+            bestF = f;
+        }
+    }
+    int resolution = Resolution();
+    int k = static_cast<int>(bestK);
+    int segment = std::min(k / resolution, static_cast<int>(segments_.size()) - 1);
+    float step = 1.0f / static_cast<float>(resolution);
+    float local = static_cast<float>(k - segment * resolution);
+    float u = (local + bestF) * step;
+    // Then Newton's method on the curve, kept near the guess so it cannot run to another bend.
+    const Cubic& c = segments_[static_cast<size_t>(segment)];
+    float lo = std::max(0.0f, (local - 1) * step), hi = std::min(1.0f, (local + 2) * step);
+    float start = u;
+    for (int i = 0; i < 4; ++i) {
+        Vec3 offset = c.Position(u) - p;
+        Vec3 velocity = c.Velocity(u);
+        float slope = Vec3::Dot(velocity, velocity) + Vec3::Dot(offset, c.Acceleration(u));
+        if (slope <= 0) break;
+        u = std::clamp(u - Vec3::Dot(offset, velocity) / slope, lo, hi);
+    }
+    if ((c.Position(u) - p).SqrLength() > (c.Position(start) - p).SqrLength()) u = start;
+    return Evaluate(segment, u);
+}
+
+} // namespace Engine
