@@ -81,6 +81,7 @@ int RunPlay(const PlayOptions& options) {
     run.width = window->drawableWidth();
     run.height = window->drawableHeight();
     run.realClock = true;
+    run.soundDevice = true;
     Session session(run);
     if (int code = session.Open(error)) {
         std::fprintf(stderr, "rimeway: %s\n", error.c_str());

@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/AllocationCounter.h"
+#include "app/Bot.h"
 #include "app/GameComponents.h"
 #include "core/EventManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -124,7 +125,7 @@ int Session::Open(std::string& error) {
     Engine::Input& pointer = input();
     pointer.SetScreenSize(options_.width, options_.height);
     state_->script.QueueAll(pointer);
-    if (options_.bot) std::fprintf(stderr, "rimeway: no bot yet: --bot runs without input\n");
+    if (options_.bot) world.System<Bot>();
     state_->sceneWatch = &world.System<SceneLoadWatch>();
     state_->untilEvent = options_.untilEvent;
     Managers::EventManager::SetRaiseListener(state_.get());

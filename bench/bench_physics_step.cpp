@@ -1,0 +1,240 @@
+// One physics step of a level-sized scene: two racers riding their own roads with a ground ray
+// each, the opponent's box sweep, 40 obstacles (a quarter of them moving), 200 pickups as triggers,
+// and two road meshes of 400 triangles rebuilt every step. Also each part on its own, and the heap
+// allocations of a step.
+
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// Counts every heap allocation of the program, Bullet's included (physics sends them through here).
+namespace {
+std::atomic<long long> gAllocations{0};
+
+void* Allocate(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    auto align = static_cast<std::size_t>(alignment);
+    std::size_t rounded = (size + align - 1) / align * align;
+    if (void* p = std::aligned_alloc(align, rounded ? rounded : align)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return AllocateAligned(size, alignment);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+using namespace Engine;
+
+namespace {
+
+constexpr int kRoad = 8;
+constexpr int kObstacle = 9;
+constexpr int kRacer = 10;
+constexpr int kPickup = 11;
+constexpr int kRoadSegments = 200; // 400 triangles
+constexpr float kRoadLength = 60;
+constexpr float kCourse = 900;
+
+struct PickupCounter : Component {
+    int pickups = 0;
+    void OnTriggerEnter(Collider&) override { ++pickups; }
+};
+
+class Level {
+public:
+    Level() : physics_(world_.System<PhysicsWorld>()) {
+        for (int i = 0; i < 2; ++i) {
+            float x = i == 0 ? -4.0f : 4.0f;
+            Object& road = world_.CreateObject("road");
+            road.layer = kRoad;
+            roads_[i] = &road.AddComponent<MeshCollider>();
+            Object& racer = world_.CreateObject("racer");
+            racer.layer = kRacer;
+            racer.transform().SetPosition({x, 1, 0});
+            racer.AddComponent<BoxCollider>().SetSize({0.8f, 1.6f, 0.8f});
+            bodies_[i] = &racer.AddComponent<Rigidbody>();
+            bodies_[i]->SetConstraints(kFreezeRotation);
+            racer.AddComponent<PickupCounter>();
+            racers_[i] = &racer;
+            RebuildRoad(i);
+        }
+        for (int i = 0; i < 40; ++i) {
+            Object& o = world_.CreateObject("obstacle");
+            o.layer = kObstacle;
+            o.transform().SetPosition({i % 2 ? -4.0f : 4.0f, 3, 20 + static_cast<float>(i) * 22});
+            o.AddComponent<BoxCollider>().SetSize({3, 2, 1});
+            // Obstacles are triggers the racers run into; a quarter of them swing up and down.
+            o.GetComponent<BoxCollider>()->SetTrigger(true);
+            if (i % 4 == 0) moving_.push_back(&o);
+        }
+        for (int i = 0; i < 200; ++i) {
+            Object& o = world_.CreateObject("pickup");
+            o.layer = kPickup;
+            o.transform().SetPosition({i % 2 ? -4.0f : 4.0f, 1.2f, 10 + static_cast<float>(i) * 4.3f});
+            auto& ball = o.AddComponent<SphereCollider>();
+            ball.SetRadius(0.6f);
+            ball.SetTrigger(true);
+        }
+        for (int i = 0; i < 100; ++i)
+            Step(); // past the first builds, into the steady state a level runs in
+    }
+
+    // What one physics step of a level asks of physics.
+    void Step() {
+        ++step_;
+        for (int i = 0; i < 2; ++i) {
+            Rigidbody& body = *bodies_[i];
+            Vec3 v = body.velocity();
+            body.SetVelocity({v.x, v.y, 12});
+            RebuildRoad(i);
+            RaycastHit hit;
+            grounded_ += physics_.Raycast(racers_[i]->transform().position(), Vec3::Down(), 2.1f,
+                                          LayerMask::Of(kRoad), hit);
+        }
+        Vec3 opponent = racers_[1]->transform().position();
+        sighted_ += physics_.BoxCast(opponent + Vec3{0, -0.15f, 0}, {1.6f, 1.6f, 1.6f}, Quat(), Vec3::Forward(), 18,
+                                     LayerMask::Of(kObstacle), sweep_);
+        for (Object* o : moving_) {
+            Vec3 p = o->transform().position();
+            o->transform().SetPosition({p.x, 3 + 4 * std::sin(0.05f * static_cast<float>(step_) + p.z), p.z});
+        }
+        world_.Frame(world_.time().fixedDeltaTime);
+        for (int i = 0; i < 2; ++i)
+            if (racers_[i]->transform().position().z > kCourse) {
+                Vec3 p = racers_[i]->transform().position();
+                racers_[i]->transform().SetPosition({p.x, 1, 0});
+            }
+    }
+
+    // The road a racer rides: a gently waving ribbon from just behind it to far ahead.
+    void RebuildRoad(int i) {
+        float x = i == 0 ? -4.0f : 4.0f;
+        float start = racers_[i]->transform().position().z - 5;
+        auto& vertices = vertices_[i];
+        auto& triangles = triangles_[i];
+        vertices.clear();
+        for (int s = 0; s <= kRoadSegments; ++s) {
+            float z = start + kRoadLength * static_cast<float>(s) / kRoadSegments;
+            float y = 0.2f * std::sin(0.1f * z);
+            vertices.push_back({x - 2, y, z});
+            vertices.push_back({x + 2, y, z});
+        }
+        if (triangles.empty())
+            for (uint32_t s = 0; s < kRoadSegments; ++s)
+                triangles.insert(triangles.end(), {2 * s, 2 * s + 2, 2 * s + 1, 2 * s + 1, 2 * s + 2, 2 * s + 3});
+        roads_[i]->SetMesh(vertices, triangles);
+    }
+
+    PhysicsWorld& physics() { return physics_; }
+    Object& racer(int i) { return *racers_[i]; }
+    [[nodiscard]] long long grounded() const { return grounded_; }
+    [[nodiscard]] long long sighted() const { return sighted_; }
+    [[nodiscard]] int pickups() const {
+        return racers_[0]->GetComponent<PickupCounter>()->pickups + racers_[1]->GetComponent<PickupCounter>()->pickups;
+    }
+
+private:
+    World world_;
+    PhysicsWorld& physics_;
+    std::array<Object*, 2> racers_{};
+    std::array<Rigidbody*, 2> bodies_{};
+    std::array<MeshCollider*, 2> roads_{};
+    std::array<std::vector<Vec3>, 2> vertices_;
+    std::array<std::vector<uint32_t>, 2> triangles_;
+    std::vector<Object*> moving_;
+    std::array<RaycastHit, 1> sweep_;
+    long long step_ = 0;
+    long long grounded_ = 0;
+    long long sighted_ = 0;
+};
+
+void BM_PhysicsStep(benchmark::State& state) {
+    Level level;
+    long long steps = 0;
+    long long allocations = 0;
+    long long grounded = level.grounded(), sighted = level.sighted();
+    int pickups = level.pickups();
+    for (auto _ : state) {
+        long long before = gAllocations.load();
+        level.Step();
+        allocations += gAllocations.load() - before;
+        ++steps;
+    }
+    state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+    state.counters["grounded/step"] = static_cast<double>(level.grounded() - grounded) / (2.0 * steps);
+    state.counters["sighted/step"] = static_cast<double>(level.sighted() - sighted) / static_cast<double>(steps);
+    state.counters["pickups"] = level.pickups() - pickups;
+}
+BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+
+void BM_RoadRefit(benchmark::State& state) {
+    Level level;
+    for (auto _ : state) {
+        level.RebuildRoad(0);
+        level.physics().SyncTransforms();
+    }
+}
+BENCHMARK(BM_RoadRefit)->Unit(benchmark::kMicrosecond);
+
+void BM_GroundRay(benchmark::State& state) {
+    Level level;
+    RaycastHit hit;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(level.physics().Raycast(level.racer(0).transform().position(), Vec3::Down(), 2.1f,
+                                                         LayerMask::Of(kRoad), hit));
+}
+BENCHMARK(BM_GroundRay)->Unit(benchmark::kMicrosecond);
+
+void BM_BoxSweep(benchmark::State& state) {
+    Level level;
+    std::array<RaycastHit, 1> hits;
+    long long before = 0, allocations = 0, casts = 0;
+    for (auto _ : state) {
+        before = gAllocations.load();
+        benchmark::DoNotOptimize(level.physics().BoxCast(level.racer(1).transform().position(), {1.6f, 1.6f, 1.6f},
+                                                         Quat(), Vec3::Forward(), 18, LayerMask::Of(kObstacle), hits));
+        allocations += gAllocations.load() - before;
+        ++casts;
+    }
+    state.counters["allocs/cast"] = static_cast<double>(allocations) / static_cast<double>(casts);
+}
+BENCHMARK(BM_BoxSweep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

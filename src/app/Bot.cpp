@@ -1,0 +1,226 @@
+#include "app/Bot.h"
+
+#include "core/InputHandler.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/spline/SplinePath.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+#include "player/PlayerController.h"
+#include "road/RoadHandler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdio>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kReactionSeconds = 0.5;
+constexpr float kRestHeight = 3;     // the middle of the road's 0 to 6 band
+constexpr float kWaveHeight = 1.5f;  // up and down from it
+constexpr float kWaveSeconds = 8;    // one climb and one dive
+constexpr float kClimbPerGap = 3; // wanted climb, units per second per unit of height missing
+constexpr float kMaxClimb = 4;       // units per second
+// Pixels of drag per unit per second of climb missing: about half of what one frame's drag
+// changes, so the correction settles over a few frames instead of overshooting.
+constexpr float kPixelsPerClimb = 8;
+constexpr float kMaxPixelsPerFrame = 24;
+constexpr float kEdgeMargin = 0.15f;  // of the screen height, kept free at the top and bottom
+constexpr float kSmallestButton = 40; // pixels across; smaller is still popping in
+constexpr int kSettleFrames = 45;     // a button must stay up this long before it is pressed
+
+// The scene's own objects only; unlike World's finders this allocates nothing, so the bot leaves
+// the run's allocation figures to the game.
+template <class T> T* FindInScene(const Engine::World& world) {
+    for (Engine::Object* root : world.SceneRoots())
+        if (T* found = root->GetComponentInChildren<T>()) return found;
+    return nullptr;
+}
+
+bool Contains(const std::vector<Engine::Weak<Engine::Button>>& list, const Engine::Button* button) {
+    return std::any_of(list.begin(), list.end(), [button](const auto& w) { return w.Get() == button; });
+}
+
+} // namespace
+
+Bot::Bot(Engine::World& world) : world_(world), input_(world.System<Engine::Input>()) {}
+
+float Bot::WantedFrontHeight(double seconds) {
+    double phase = 2 * std::numbers::pi * seconds / kWaveSeconds;
+    return kRestHeight + kWaveHeight * static_cast<float>(std::sin(phase));
+}
+
+void Bot::SceneUnloaded() {
+    sceneShownAt_ = -1;
+    started_ = false;
+    seenFront_ = false;
+    frozenSince_ = -1;
+    raceButtons_.clear();
+    candidate_.Reset();
+    candidateFrames_ = 0;
+    // The finger stays where it is; a held finger is lifted at the next look.
+}
+
+void Bot::Press(Vec2 position) {
+    position_ = position;
+    input_.Queue({world_.time().unscaledTime, Engine::PointerEvent::Kind::Down, position});
+    finger_ = Finger::Down;
+}
+
+void Bot::Move(Vec2 position) {
+    position_ = position;
+    input_.Queue({world_.time().unscaledTime, Engine::PointerEvent::Kind::Move, position});
+}
+
+void Bot::Release() {
+    input_.Queue({world_.time().unscaledTime, Engine::PointerEvent::Kind::Up, position_});
+    finger_ = Finger::Up;
+}
+
+void Bot::AfterLateUpdate() {
+    const Engine::Time& time = world_.time();
+    double now = time.unscaledTime;
+    if (sceneShownAt_ < 0) sceneShownAt_ = now;
+    Vec2 middle{input_.screenWidth() * 0.5f, input_.screenHeight() * 0.5f};
+
+    if (finger_ == Finger::Tapping) {
+        Release();
+        return;
+    }
+    // The two halves of a regrip: a frame held still, then the lift, then down again.
+    if (finger_ == Finger::Still) {
+        Release();
+        finger_ = Finger::Lifted;
+        return;
+    }
+    if (finger_ == Finger::Lifted) {
+        Press(middle);
+        return;
+    }
+
+    // A tip stops the game until the screen is touched again.
+    if (time.timeScale == 0) {
+        if (frozenSince_ < 0) frozenSince_ = now;
+        if (now - frozenSince_ < kReactionSeconds) return;
+        frozenSince_ = now;
+        if (finger_ == Finger::Down)
+            Release();
+        else
+            Press(middle);
+        return;
+    }
+    frozenSince_ = -1;
+
+    auto* playArea = FindInScene<InputHandler>(world_);
+    bool prompt = playArea && playArea->transform().childCount() > 0 &&
+                  playArea->transform().GetChild(0)->object().activeInHierarchy();
+    if (prompt) {
+        if (finger_ == Finger::Down) {
+            Release(); // held from the last level, or a press that came too early
+        } else if (now - sceneShownAt_ >= kReactionSeconds) {
+            Press(middle); // the finger stays down: the same touch shapes the road
+            started_ = true;
+            driveStartedAt_ = now;
+            seenFront_ = false;
+        }
+        return;
+    }
+
+    auto* player = FindInScene<PlayerController>(world_);
+    auto* road = FindInScene<RoadHandler>(world_);
+    bool racing = started_ && player && player->isAlive && !player->isOnEndingSequence;
+    if (racing) {
+        NoteRaceButtons();
+        if (finger_ == Finger::Up) {
+            Press(middle);
+            seenFront_ = false;
+            return;
+        }
+        if (auto* path = road ? road->object().GetComponent<Engine::SplinePath>() : nullptr)
+            Steer(path->GetPointWorld(path->pointCount() - 1).y);
+        return;
+    }
+
+    if (finger_ == Finger::Down) {
+        Release();
+        return;
+    }
+    if (Engine::Button* button = EndScreenButton()) {
+        auto r = button->object().GetComponent<Engine::RectTransform>()->ScreenRect();
+        Press({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+        finger_ = Finger::Tapping;
+        candidate_.Reset();
+        candidateFrames_ = 0;
+    }
+}
+
+void Bot::Steer(float frontHeight) {
+    const Engine::Time& time = world_.time();
+    if (!seenFront_) {
+        seenFront_ = true;
+        lastFrontHeight_ = frontHeight;
+        lastStep_ = time.physicsStepCount;
+        climb_ = 0;
+        return;
+    }
+    // The front moves once per physics step, and a frame holds none or several of them.
+    if (time.physicsStepCount != lastStep_) {
+        float seconds = static_cast<float>(time.physicsStepCount - lastStep_) * time.fixedDeltaTime;
+        climb_ = (frontHeight - lastFrontHeight_) / seconds;
+        lastFrontHeight_ = frontHeight;
+        lastStep_ = time.physicsStepCount;
+    }
+    float wanted = WantedFrontHeight(time.unscaledTime - driveStartedAt_);
+    float wantedClimb = std::clamp(kClimbPerGap * (wanted - frontHeight), -kMaxClimb, kMaxClimb);
+    if (time.frameCount % 15 == 0) std::fprintf(stderr, "%.2f front %.2f want %.2f climb %.2f fingerY %.0f\n", time.unscaledTime, frontHeight, wanted, climb_, position_.y);
+    float pixels =
+        std::clamp(kPixelsPerClimb * (wantedClimb - climb_), -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+    if (std::abs(pixels) < 0.5f) return;
+    Move({position_.x, position_.y + pixels});
+    float margin = kEdgeMargin * static_cast<float>(input_.screenHeight());
+    if (position_.y < margin || position_.y > static_cast<float>(input_.screenHeight()) - margin) Regrip();
+}
+
+void Bot::Regrip() {
+    finger_ = Finger::Still;
+}
+
+void Bot::SceneButtons() {
+    buttons_.clear();
+    for (Engine::Object* root : world_.SceneRoots())
+        root->GetComponentsInChildren(buttons_);
+}
+
+void Bot::NoteRaceButtons() {
+    SceneButtons();
+    for (Engine::Button* button : buttons_)
+        if (button->IsInteractable() && !Contains(raceButtons_, button))
+            raceButtons_.push_back(Engine::WeakRef(button));
+}
+
+Engine::Button* Bot::EndScreenButton() {
+    SceneButtons();
+    Engine::Button* shown = nullptr;
+    for (Engine::Button* button : buttons_) {
+        if (!button->IsInteractable() || Contains(raceButtons_, button)) continue;
+        auto* rect = button->object().GetComponent<Engine::RectTransform>();
+        if (!rect) continue;
+        auto r = rect->ScreenRect();
+        if (r.width < kSmallestButton || r.height < kSmallestButton) continue;
+        Engine::Graphic* top =
+            world_.System<Engine::UiSystem>().Raycast({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+        if (!top || !top->transform().IsChildOf(button->transform())) continue;
+        shown = button;
+        break;
+    }
+    if (!shown || shown != candidate_.Get()) {
+        candidate_ = Engine::WeakRef(shown);
+        candidateFrames_ = 0;
+        return nullptr;
+    }
+    return ++candidateFrames_ >= kSettleFrames ? shown : nullptr;
+}

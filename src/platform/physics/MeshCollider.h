@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Vec3.h"
+#include "platform/physics/Collider.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace Engine {
+
+// A triangle mesh in the object's local space, three indices a triangle. It never gives a body
+// mass: under a Rigidbody it moves with it like a kinematic shape. Code that rebuilds its mesh
+// every step (the roads) calls SetMesh with the same triangles and new vertices, which refits the
+// shape in place instead of rebuilding it, and keeps the arrays' memory.
+class MeshCollider : public Collider {
+public:
+    MeshCollider() : Collider(ColliderShape::Mesh) {}
+
+    static void Describe(FieldList<MeshCollider>& f) {
+        f.Add("isTrigger", &MeshCollider::isTrigger_)
+            .Add("vertices", &MeshCollider::vertices_)
+            .Add("triangles", &MeshCollider::triangles_);
+    }
+
+    void SetMesh(std::span<const Vec3> vertices, std::span<const uint32_t> triangles);
+    [[nodiscard]] const std::vector<Vec3>& vertices() const { return vertices_; }
+    [[nodiscard]] const std::vector<uint32_t>& triangles() const { return triangles_; }
+    // Bumped when the triangles change, and when the vertices change.
+    [[nodiscard]] uint32_t topologyVersion() const { return topologyVersion_; }
+    [[nodiscard]] uint32_t vertexVersion() const { return vertexVersion_; }
+
+private:
+    std::vector<Vec3> vertices_;
+    std::vector<uint32_t> triangles_;
+    uint32_t topologyVersion_ = 0;
+    uint32_t vertexVersion_ = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/core/Vec3.h"
+
+#include <cstdint>
+#include <memory>
+
+class btCollisionShape;
+class btTriangleIndexVertexArray;
+
+namespace Engine {
+class MeshCollider;
+}
+
+namespace Engine::internal {
+
+class RefittableMeshShape;
+
+// A mesh collider's Bullet shape, reading the collider's own arrays. New vertices for the same
+// triangles refit the shape's tree in place (about a tenth of a rebuild); anything else rebuilds it.
+class MeshShape {
+public:
+    MeshShape();
+    ~MeshShape();
+    MeshShape(const MeshShape&) = delete;
+    MeshShape& operator=(const MeshShape&) = delete;
+
+    // The shape for the collider's current mesh, or null while it has no valid triangle.
+    btCollisionShape* Update(const MeshCollider& mesh, Vec3 scale);
+    [[nodiscard]] bool CanRefit(const MeshCollider& mesh, Vec3 scale) const;
+    [[nodiscard]] btCollisionShape* shape() const;
+
+private:
+    std::unique_ptr<btTriangleIndexVertexArray> arrays_;
+    std::unique_ptr<RefittableMeshShape> shape_;
+    uint32_t topology_ = 0;
+    Vec3 scale_;
+};
+
+} // namespace Engine::internal

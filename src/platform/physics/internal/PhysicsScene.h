@@ -1,0 +1,227 @@
+#pragma once
+
+#include "platform/core/Quat.h"
+#include "platform/core/Vec3.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btCollisionShape;
+class btCompoundShape;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btEmptyShape;
+class btMotionState;
+class btRigidBody;
+class btSequentialImpulseConstraintSolver;
+class btTypedConstraint;
+struct btOverlapFilterCallback;
+
+namespace Engine {
+class Joint;
+class Object;
+class Transform;
+class World;
+} // namespace Engine
+
+// The Bullet side of PhysicsWorld, private to the physics module. Records mirror the components
+// that joined; the components keep a pointer to theirs. Records, ids and lists are kept in the
+// order things joined, and contacts are sorted by ids, so nothing depends on addresses and a run
+// repeats exactly.
+namespace Engine::internal {
+
+class MeshShape;
+struct BodyRecord;
+struct ColliderRecord;
+
+// What a Bullet collision object stands for: its user pointer.
+struct ProxyOwner {
+    ColliderRecord* collider = nullptr; // a collider with an object of its own
+    BodyRecord* body = nullptr;         // the body this object is, or the one it moves with
+    uint32_t layerBits = 0;             // a body's: the layers of its solid colliders
+    bool trigger = false;
+    bool isBody = false;
+};
+
+struct ColliderRecord {
+    ColliderRecord(Collider& collider, uint32_t id);
+    ~ColliderRecord();
+
+    [[nodiscard]] btCollisionShape* Shape() const;
+    [[nodiscard]] bool inBody() const { return childIndex >= 0; }
+
+    Collider* collider;
+    const Transform* transform; // the collider's, read on every sync
+    uint32_t id;
+    ProxyOwner owner;
+    std::unique_ptr<btCollisionShape> shape; // box, sphere and capsule
+    std::unique_ptr<MeshShape> mesh;
+    std::unique_ptr<btCollisionObject> object; // while it stands alone
+    BodyRecord* body = nullptr;                // the body it moves with
+    int childIndex = -1;                       // its place among the body's solid colliders
+    bool inWorld = false;                      // its own object is in the simulation
+    bool dirty = false;                        // queued to rebuild and place again
+    bool refit = false;                        // a mesh whose vertices moved
+    // Transform changes already pushed; in a body, the ones below the body's object.
+    unsigned syncedChanges = 0;
+    int layer = 0;
+    Vec3 scale = Vec3::One();
+};
+
+struct BodyRecord {
+    BodyRecord(Rigidbody& rigidbody, uint32_t id);
+    ~BodyRecord();
+
+    Rigidbody* rigidbody;
+    const Transform* transform;
+    uint32_t id;
+    ProxyOwner owner;
+    std::unique_ptr<btMotionState> motion;
+    std::unique_ptr<btRigidBody> body;
+    // A body of several solid colliders; one collider is the body's shape itself, the body's frame
+    // sitting on it at `offset` from the object (which also puts the centre of mass there).
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> children; // its solid colliders, by id
+    Vec3 offsetPosition;
+    Quat offsetRotation;
+    bool inWorld = false;
+    bool dirty = true;
+    bool kinematic = false; // as built
+    bool driven = false;    // the game wrote its velocity or pushed it: it stays awake
+    unsigned syncedChanges = 0;
+    int depth = 0;
+    Vec3 scale = Vec3::One();
+    Vec3 stepVelocity; // before the last step, for collision reports
+    bool stepActive = false;
+};
+
+struct JointRecord {
+    JointRecord(Joint& joint, uint32_t id);
+    ~JointRecord();
+
+    Joint* joint;
+    uint32_t id;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyRecord* a = nullptr;
+    BodyRecord* b = nullptr;
+    bool dirty = true; // to build when both bodies are in the world
+};
+
+// A contact that lasted through a step, between two colliders in id order.
+struct ContactPair {
+    struct Sample {
+        Vec3 point;
+        Vec3 normal; // from b towards a
+        float separation;
+    };
+    uint64_t key; // trigger flag, then the two ids
+    Collider* a;
+    Collider* b;
+    Rigidbody* bodyA;
+    Rigidbody* bodyB;
+    Vec3 velocityA;
+    Vec3 velocityB;
+    bool trigger;
+    int count;
+    std::array<Sample, 4> samples;
+};
+
+class PhysicsScene {
+public:
+    explicit PhysicsScene(World& world);
+    ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Changed(Collider& collider);
+    void Add(Rigidbody& rigidbody);
+    void Remove(Rigidbody& rigidbody);
+    void Changed(Rigidbody& rigidbody);
+    void Add(Joint& joint);
+    void Remove(Joint& joint);
+    void Changed(Joint& joint);
+
+    [[nodiscard]] Vec3 Velocity(const Rigidbody& rigidbody, bool angular);
+    void SetVelocity(Rigidbody& rigidbody, Vec3 velocity, bool angular);
+    void AddForce(Rigidbody& rigidbody, Vec3 force, ForceMode mode);
+    [[nodiscard]] Bounds ColliderBounds(const Collider& collider);
+
+    [[nodiscard]] Vec3 gravity() const { return gravity_; }
+    void SetGravity(Vec3 gravity);
+    void SetLayersCollide(int a, int b, bool collide);
+    [[nodiscard]] bool LayersCollide(int a, int b) const { return (layerMatrix_[a & 31] >> (b & 31)) & 1u; }
+    [[nodiscard]] bool PairWanted(const ProxyOwner& a, const ProxyOwner& b) const;
+
+    void Sync();
+    void Step(float dt);
+
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
+                 bool hitTriggers);
+    int BoxCast(Vec3 center, Vec3 halfExtents, Quat orientation, Vec3 direction, float maxDistance,
+                uint32_t layerMask, std::span<RaycastHit> results, bool hitTriggers);
+
+    // The collider a Bullet object and a compound child index stand for.
+    [[nodiscard]] static ColliderRecord* Resolve(const ProxyOwner& owner, int childIndex);
+
+private:
+    void IndexBodies();
+    [[nodiscard]] BodyRecord* BodyOn(const Object& object) const;
+    [[nodiscard]] BodyRecord* FindBody(const Transform& transform) const;
+    void Queue(ColliderRecord& record);
+    void SyncCollider(ColliderRecord& record, bool attachAll);
+    void Detach(ColliderRecord& record);
+    void Place(ColliderRecord& record);
+    void BuildShape(ColliderRecord& record);
+    void PushCollider(ColliderRecord& record);
+    void SyncBody(BodyRecord& body);
+    void RebuildBody(BodyRecord& body);
+    void PushBody(BodyRecord& body);
+    void Pull();
+    void BuildJoint(JointRecord& joint);
+    void ReleaseJoint(JointRecord& joint);
+    void Refilter();
+    void GatherContacts();
+    void DeliverContacts();
+    void Deliver(const ContactPair& pair);
+    [[nodiscard]] BodyRecord* Flushed(const Rigidbody& rigidbody);
+
+    World& world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<btEmptyShape> emptyShape_;
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+    std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    std::vector<std::unique_ptr<JointRecord>> joints_;
+    std::vector<std::pair<const Object*, BodyRecord*>> bodyObjects_; // by address, for lookups only
+    std::vector<BodyRecord*> pullOrder_;                             // parents before children
+    std::vector<ColliderRecord*> dirtyColliders_;
+    std::vector<ContactPair> pairs_;
+    std::vector<uint64_t> previousPairs_;
+    std::vector<uint32_t> entered_;
+
+    std::array<uint32_t, 32> layerMatrix_;
+    Vec3 gravity_{0, -9.81f, 0};
+    uint32_t nextId_ = 1;
+    bool bodiesChanged_ = true;
+    bool refilter_ = false;
+    bool pendingJoints_ = false;
+};
+
+} // namespace Engine::internal

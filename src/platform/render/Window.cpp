@@ -1,0 +1,242 @@
+#include "platform/render/Window.h"
+
+#include "platform/render/GlContext.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace Engine {
+
+namespace {
+
+// Mesa's EGL and SDL's offscreen driver want a private runtime folder; a bare CI machine has none.
+void EnsureRuntimeDirectory() {
+    const char* current = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (current && *current && stat(current, &info) == 0 && S_ISDIR(info.st_mode)) return;
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "rimeway-runtime-XXXXXX").string();
+    if (ec) return;
+    if (char* made = mkdtemp(pattern.data())) setenv("XDG_RUNTIME_DIR", made, 1);
+}
+
+bool IsHeadlessDriver(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+bool IsSoftwareRenderer() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string_view renderer = name ? name : "";
+    return renderer.find("llvmpipe") != std::string_view::npos ||
+           renderer.find("softpipe") != std::string_view::npos ||
+           renderer.find("swrast") != std::string_view::npos;
+}
+
+struct ContextChoice {
+    bool gles;
+    int samples;
+};
+
+} // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool gles = false;
+    std::string driver;
+    std::string description;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+
+    ~Impl() {
+        if (context) {
+            GlContext::SetAlive(false);
+            SDL_GL_DeleteContext(context);
+        }
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    [[nodiscard]] Vec2 DrawableSize() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    // Window points, y down, to drawable pixels, y up.
+    [[nodiscard]] Vec2 FromPoints(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        Vec2 d = DrawableSize();
+        float sx = d.x / static_cast<float>(std::max(ww, 1)), sy = d.y / static_cast<float>(std::max(wh, 1));
+        return {(static_cast<float>(x) + 0.5f) * sx, d.y - (static_cast<float>(y) + 0.5f) * sy};
+    }
+    [[nodiscard]] Vec2 FromNormalised(float x, float y) const {
+        Vec2 d = DrawableSize();
+        return {x * d.x, (1 - y) * d.y};
+    }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
+    EnsureRuntimeDirectory();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display could be opened: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    impl->driver = driver ? driver : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (settings.requireDisplay && IsHeadlessDriver(impl->driver) && !(asked && impl->driver == asked)) {
+        error = "no display could be opened (SDL fell back to its '" + impl->driver + "' driver)";
+        return nullptr;
+    }
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen && !settings.hidden) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+    // Desktop core first; a phone-class driver may have only ES. Multisampling is a nicety.
+    std::vector<ContextChoice> choices;
+    if (settings.multisamples > 0) choices = {{false, settings.multisamples}, {true, settings.multisamples}};
+    choices.push_back({false, 0});
+    choices.push_back({true, 0});
+    std::string lastError = "no OpenGL context";
+    for (const ContextChoice& choice : choices) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            choice.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, choice.gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, choice.samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, choice.samples);
+        SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+        if (!window) {
+            lastError = SDL_GetError();
+            continue;
+        }
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context) {
+            lastError = SDL_GetError();
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        // Multisampling is cheap on a graphics card and costs a software rasteriser several
+        // times the frame: there it is dropped.
+        if (choice.samples > 0 && IsSoftwareRenderer()) {
+            SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        impl->window = window;
+        impl->context = context;
+        GlContext::SetAlive(true);
+        impl->gles = choice.gles;
+        break;
+    }
+    if (!impl->context) {
+        error = "no OpenGL 3.3 or ES 3.0 context could be made: " + lastError;
+        return nullptr;
+    }
+    auto text = [](GLenum name) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(s ? s : "?");
+    };
+    impl->description = (impl->gles ? "" : "OpenGL ") + text(GL_VERSION) + " on " + text(GL_RENDERER);
+    SDL_GL_SetSwapInterval(settings.hidden ? 0 : 1);
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+int Window::drawableWidth() const {
+    return static_cast<int>(impl_->DrawableSize().x);
+}
+
+int Window::drawableHeight() const {
+    return static_cast<int>(impl_->DrawableSize().y);
+}
+
+bool Window::gles() const {
+    return impl_->gles;
+}
+
+const std::string& Window::driver() const {
+    return impl_->driver;
+}
+
+const std::string& Window::description() const {
+    return impl_->description;
+}
+
+void Window::PollEvents(std::vector<WindowEvent>& out) {
+    using Kind = WindowEvent::Kind;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            out.push_back({Kind::Quit, {}});
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                out.push_back({Kind::Quit, {}});
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                out.push_back({Kind::Resized, impl_->DrawableSize()});
+            break;
+        // SDL also turns touches into mouse events; those carry SDL_TOUCH_MOUSEID and are skipped,
+        // so a finger is one pointer and not two.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                out.push_back({Kind::PointerDown, impl_->FromPoints(e.button.x, e.button.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                out.push_back({Kind::PointerUp, impl_->FromPoints(e.button.x, e.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                out.push_back({Kind::PointerMove, impl_->FromPoints(e.motion.x, e.motion.y)});
+            break;
+        case SDL_FINGERDOWN:
+            if (!impl_->fingerDown) {
+                impl_->fingerDown = true;
+                impl_->finger = e.tfinger.fingerId;
+                out.push_back({Kind::PointerDown, impl_->FromNormalised(e.tfinger.x, e.tfinger.y)});
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (impl_->fingerDown && e.tfinger.fingerId == impl_->finger)
+                out.push_back({Kind::PointerMove, impl_->FromNormalised(e.tfinger.x, e.tfinger.y)});
+            break;
+        case SDL_FINGERUP:
+            if (impl_->fingerDown && e.tfinger.fingerId == impl_->finger) {
+                impl_->fingerDown = false;
+                out.push_back({Kind::PointerUp, impl_->FromNormalised(e.tfinger.x, e.tfinger.y)});
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Window::Swap() {
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+bool Window::SetVsync(bool on) {
+    return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+}
+
+} // namespace Engine

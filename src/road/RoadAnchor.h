@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Vec3.h"
+#include "platform/core/Weak.h"
+
+namespace Engine {
+class SplinePath;
+}
+
+// The anchor that holds a racer on its road: the last child of the road object, kept every
+// frame on the road's surface at the racer's z (the road's x and height there). The racer's
+// after-frame snap copies the anchor's x and z and keeps the racer above its height, so the racer
+// rides its own road wherever the finger or the AI bends it. It runs in the frame update: after
+// the physics steps have moved the road and the racer, before the snap reads it.
+//
+// It never holds the racer back: past either end of the road it keeps the racer's z, with the
+// x and height of that end. Content: a child of the object that carries the road's path; `racer`
+// names the racer it sits under.
+class RoadAnchor : public Engine::Component {
+public:
+    Engine::Weak<Engine::Object> racer;
+
+    static void Describe(Engine::FieldList<RoadAnchor>& f) { f.Add("racer", &RoadAnchor::racer); }
+
+    void Start() override;
+    void Update() override;
+
+    // The point of the road's surface at `z`, from the path's last rebuild. The road's points
+    // run forward in z, so z picks one place on it.
+    [[nodiscard]] static Vec3 SurfaceAt(const Engine::SplinePath& path, float z);
+
+private:
+    Engine::Weak<Engine::SplinePath> road;
+};

@@ -1,0 +1,263 @@
+#include "GlTestSupport.h"
+
+#include "platform/anim/SkinnedMeshRenderer.h"
+#include "platform/render/GlMesh.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/ProceduralMesh.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextMesh3D.h"
+
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace Engine;
+
+namespace {
+
+const Vec3 kEye{0, 0, -5};
+const Rgba kDark{0.05f, 0.05f, 0.1f};
+
+class GlRendererTest : public GlSceneTest {
+protected:
+    // A dark background and nothing else; every test adds what it looks at.
+    Camera& DarkCamera() {
+        Camera& camera = AddCamera(kEye);
+        camera.backgroundColor = kDark;
+        return camera;
+    }
+    static bool IsDark(Rgba8 p) { return p.r < 30 && p.g < 30 && p.b < 40; }
+    // Pixels of `shot` brighter than the background.
+    static int LitPixels(const Bitmap& shot) {
+        int lit = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                lit += IsDark(shot.At(x, y)) ? 0 : 1;
+        return lit;
+    }
+    Rgba8 PixelAt(const Bitmap& shot, Vec3 point) {
+        int x = 0, y = 0;
+        Project(point, kEye, 60, shot.width, shot.height, x, y);
+        return shot.At(x, y);
+    }
+};
+
+TEST_F(GlRendererTest, PropertyBlockColourOverridesOneRendererOfASharedMaterial) {
+    DarkCamera();
+    auto red = MaterialOf({0.9f, 0.1f, 0.1f}, "Unlit");
+    AddShape("Left", "Box", {-1, 0, 0}, red);
+    MeshRenderer& right = AddShape("Right", "Box", {1, 0, 0}, red);
+    MaterialPropertyBlock block;
+    block.SetColor("_Color", {0.1f, 0.9f, 0.1f});
+    right.SetPropertyBlock(block);
+
+    Bitmap shot = Shoot(160, 160);
+    Rgba8 left = PixelAt(shot, {-1, 0, -0.5f}), overridden = PixelAt(shot, {1, 0, -0.5f});
+    EXPECT_GT(left.r, 200);
+    EXPECT_LT(left.g, 50);
+    EXPECT_GT(overridden.g, 200);
+    EXPECT_LT(overridden.r, 50);
+    EXPECT_EQ(red->color, (Rgba{0.9f, 0.1f, 0.1f})) << "the shared material is untouched";
+}
+
+TEST_F(GlRendererTest, TransparentSurfacesBlendOverWhatIsBehindThemWhateverTheirOrder) {
+    DarkCamera();
+    auto blue = MaterialOf({0.1f, 0.1f, 1.0f, 0.5f}, "Unlit");
+    auto green = MaterialOf({0.1f, 1.0f, 0.1f, 0.5f}, "Unlit");
+    blue->transparent = green->transparent = true;
+    // The nearer pane is created first, so only sorting puts it last.
+    AddShape("Near pane", "Quad", {0, 0, -1}, blue, {3, 3, 1});
+    AddShape("Far pane", "Quad", {0.5f, 0, 0}, green, {3, 3, 1});
+    AddShape("Wall", "Quad", {0, 0, 1}, MaterialOf({1, 0.1f, 0.1f}, "Unlit"), {20, 20, 1});
+
+    Bitmap shot = Shoot(160, 160);
+    Rgba8 throughOne = PixelAt(shot, {-1.0f, 0, -1}); // the near pane only
+    Rgba8 throughTwo = PixelAt(shot, {0.2f, 0, -1});  // both panes
+    EXPECT_GT(throughOne.r, 90) << "the wall shows through";
+    EXPECT_GT(throughOne.b, 90) << "the pane tints it";
+    // Drawn far to near, the nearer blue pane weighs twice the green one behind it.
+    EXPECT_GT(throughTwo.b, throughTwo.g + 30);
+    EXPECT_GT(throughTwo.g, throughOne.g);
+}
+
+TEST_F(GlRendererTest, ScrollSpeedMovesTheTextureAlongVWithGameTime) {
+    // Top half white, bottom half black: v below 0.5 is black once loaded.
+    std::vector<uint8_t> topFirst(4 * 4 * 4, 255);
+    for (size_t i = 8; i < 16; ++i)
+        topFirst[i * 4] = topFirst[i * 4 + 1] = topFirst[i * 4 + 2] = 0;
+    std::string path = (std::filesystem::temp_directory_path() / "rimeway-stripes.png").string();
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 4, 4, 4, topFirst.data(), 16));
+
+    DarkCamera();
+    auto moving = MaterialOf({1, 1, 1}, "Unlit");
+    moving->texture = path;
+    MeshRenderer& r = AddShape("Moving", "Quad", {0, 0, 0}, moving, {3, 3, 1});
+    r.material().SetFloat("_ScrollSpeed", 0.5f);
+
+    Vec3 upper{0, 0.6f, 0}, lower{0, -0.6f, 0};
+    Bitmap before = Shoot(120, 120);
+    EXPECT_GT(PixelAt(before, upper).r, 200);
+    EXPECT_LT(PixelAt(before, lower).r, 60);
+    for (int i = 0; i < 60; ++i) // one second: half a repeat
+        world.Frame(1.0f / 60);
+    Bitmap after = Shoot(120, 120);
+    EXPECT_LT(PixelAt(after, upper).r, 60);
+    EXPECT_GT(PixelAt(after, lower).r, 200);
+    std::remove(path.c_str());
+}
+
+TEST_F(GlRendererTest, TextFacingTheCameraShowsAndAnEmptyTextShowsNothing) {
+    DarkCamera();
+    Object& label = world.CreateObject("Label");
+    label.transform().SetEulerAngles({0, 180, 0}); // its face turned away
+    auto& text = label.AddComponent<TextMesh3D>();
+    text.text = "WIN";
+    text.characterSize = 1.0f;
+    text.faceCamera = true;
+    Bitmap shot = Shoot(160, 160);
+    EXPECT_GT(LitPixels(shot), 200);
+
+    text.text.clear();
+    EXPECT_EQ(LitPixels(Shoot(160, 160)), 0);
+}
+
+TEST_F(GlRendererTest, ParticlesAndLinesDrawInTheirColours) {
+    DarkCamera();
+    Object& emitter = world.CreateObject("Sparks");
+    auto& particles = emitter.AddComponent<ParticleSystem>();
+    particles.startColor = {1, 0.9f, 0.2f, 1};
+    particles.endColor = {1, 0.9f, 0.2f, 1};
+    particles.startSpeed = 0;
+    particles.startSize = particles.endSize = 0.6f;
+    particles.shapeRadius = 1.0f;
+    particles.Emit(30);
+    Object& wire = world.CreateObject("Wire");
+    auto& line = wire.AddComponent<LineRenderer>();
+    line.positions = {{-3, -1.5f, 0}, {3, -1.5f, 0}};
+    line.startWidth = line.endWidth = 0.3f;
+    line.startColor = line.endColor = {0.2f, 1, 1, 1};
+
+    Bitmap shot = Shoot(160, 160);
+    Rgba8 onLine = PixelAt(shot, {0.5f, -1.5f, 0});
+    EXPECT_GT(onLine.g, 180);
+    EXPECT_GT(onLine.b, 180);
+    EXPECT_LT(onLine.r, 100);
+    int warm = 0;
+    for (size_t i = 0; i < shot.rgba.size(); i += 4)
+        warm += shot.rgba[i] > 120 && shot.rgba[i + 2] < 100 ? 1 : 0;
+    EXPECT_GT(warm, 50) << "the yellow particles show";
+
+    particles.Clear();
+    line.SetPositionCount(0);
+    EXPECT_EQ(LitPixels(Shoot(160, 160)), 0);
+}
+
+TEST_F(GlRendererTest, AMeshWoundTheOtherWayRoundIsDrawnByItsNormals) {
+    DarkCamera();
+    // Light from behind the camera only: faces turned to the view are bright, the far ones black.
+    auto& env = world.CreateObject("Environment").AddComponent<SceneEnvironment>();
+    env.sunDirection = {0, 0, 1};
+    env.sunIntensity = 2;
+    env.ambientColor = {0, 0, 0};
+    Object& o = world.CreateObject("Inside out");
+    MeshData& mesh = o.AddComponent<MeshFilter>().customMesh();
+    mesh = ProceduralMesh::Box();
+    for (size_t t = 0; t < mesh.indices.size(); t += 3)
+        std::swap(mesh.indices[t + 1], mesh.indices[t + 2]);
+    mesh.MarkChanged();
+    o.AddComponent<MeshRenderer>().sharedMaterial = MaterialOf({0.9f, 0.9f, 0.9f});
+    o.transform().SetEulerAngles({30, 40, 0});
+
+    // Taken the wrong way, the near faces would be culled and the far ones, unlit, would show.
+    Rgba8 middle = Shoot(120, 120).At(60, 60);
+    EXPECT_GT(middle.r, 100);
+}
+
+TEST_F(GlRendererTest, RenderersSharingAMorphingMeshEachShowTheirOwnWeights) {
+    DarkCamera();
+    auto mesh = std::make_shared<MeshData>(ProceduralMesh::Quad());
+    mesh->blendShapes.push_back({"lift", std::vector<Vec3>(mesh->VertexCount(), Vec3{0, 1.5f, 0}), {}});
+    auto white = MaterialOf({1, 1, 1}, "Unlit");
+    auto add = [&](const char* name, float x, float weight) {
+        Object& o = world.CreateObject(name);
+        o.transform().SetPosition({x, 0, 0});
+        o.AddComponent<MeshFilter>().SetMesh(mesh);
+        auto& r = o.AddComponent<SkinnedMeshRenderer>();
+        r.sharedMaterial = white;
+        r.SetBlendShapeWeight(0, weight);
+        return &r;
+    };
+    add("Resting", -1, 0);
+    SkinnedMeshRenderer* lifted = add("Lifted", 1, 100);
+
+    Bitmap shot = Shoot(160, 160);
+    EXPECT_FALSE(IsDark(PixelAt(shot, {-1, 0, 0})));
+    EXPECT_TRUE(IsDark(PixelAt(shot, {-1, 1.5f, 0})));
+    EXPECT_TRUE(IsDark(PixelAt(shot, {1, 0, 0})));
+    EXPECT_FALSE(IsDark(PixelAt(shot, {1, 1.5f, 0})));
+
+    lifted->SetBlendShapeWeight(0, 0); // a change of weight alone redraws it
+    EXPECT_FALSE(IsDark(PixelAt(Shoot(160, 160), {1, 0, 0})));
+}
+
+TEST_F(GlRendererTest, SpritesShowTheirPictureTintedAndFlipped) {
+    // Left half red, right half blue.
+    std::vector<uint8_t> picture(2 * 1 * 4, 255);
+    picture[1] = picture[2] = 0; // red
+    picture[4] = picture[5] = 0; // blue
+    std::string path = (std::filesystem::temp_directory_path() / "rimeway-sprite.png").string();
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 1, 4, picture.data(), 8));
+    // Pictures of sprites stop at their edges: at u = 0.1 the red is not mixed with the blue
+    // from across a wrap.
+
+    DarkCamera();
+    Object& o = world.CreateObject("Flag");
+    auto& sprite = o.AddComponent<SpriteRenderer>();
+    sprite.sprite = path;
+    sprite.size = {3, 2};
+    Bitmap shot = Shoot(120, 120);
+    EXPECT_GT(PixelAt(shot, {-1.2f, 0, 0}).r, 200);
+    EXPECT_GT(PixelAt(shot, {1.2f, 0, 0}).b, 200);
+
+    sprite.flipX = true;
+    sprite.color = {1, 1, 1, 0.5f};
+    shot = Shoot(120, 120);
+    Rgba8 left = PixelAt(shot, {-1.2f, 0, 0});
+    EXPECT_GT(left.b, 110);
+    EXPECT_LT(left.b, 150) << "half see-through";
+    EXPECT_GT(PixelAt(shot, {1.2f, 0, 0}).r, 110);
+    std::remove(path.c_str());
+}
+
+TEST_F(GlRendererTest, MeshesOutsideTheViewAreSkipped) {
+    DarkCamera();
+    auto white = MaterialOf({1, 1, 1}, "Unlit");
+    AddShape("Ahead", "Box", {0, 0, 0}, white);
+    AddShape("Behind", "Box", {0, 0, -10}, white);
+    AddShape("Far aside", "Box", {50, 0, 0}, white);
+    AddShape("Edge", "Sphere", {3.4f, 0, 0}, white, {2, 2, 2}); // its centre is out, its side is in
+    Bitmap shot = Shoot(100, 100);
+    EXPECT_EQ(renderer().stats().culled, 2);
+    EXPECT_FALSE(IsDark(PixelAt(shot, {0, 0, -0.5f})));
+    EXPECT_FALSE(IsDark(shot.At(99, 50))) << "the sphere reaching in at the right edge";
+}
+
+TEST(GlMeshTest, BlendShapeWeightsArePercentOfTheirOffsets) {
+    MeshData mesh = ProceduralMesh::Quad();
+    mesh.blendShapes.push_back({"lift", std::vector<Vec3>(mesh.VertexCount(), Vec3{0, 2, 0}), {}});
+    mesh.blendShapes.push_back({"push", std::vector<Vec3>(mesh.VertexCount(), Vec3{0, 0, 4}), {}});
+    std::vector<GlVertex> out;
+    GlMesh::Build(mesh, {50, 25}, out);
+    ASSERT_EQ(out.size(), mesh.VertexCount());
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_FLOAT_EQ(out[i].position[1], mesh.positions[i].y + 1);
+        EXPECT_FLOAT_EQ(out[i].position[2], mesh.positions[i].z + 1);
+    }
+    GlMesh::Build(mesh, {}, out); // no weights: the base mesh
+    EXPECT_FLOAT_EQ(out[0].position[1], mesh.positions[0].y);
+    EXPECT_EQ(out[0].colour[3], 255) << "no colours read as opaque white";
+}
+
+} // namespace
