@@ -127,8 +127,8 @@ public:
                                           LayerMask::Of(kRoad), hit);
         }
         Vec3 opponent = racers_[1]->transform().position();
-        sighted_ += physics_.BoxCast(opponent + Vec3{0, -0.15f, 0}, {1.6f, 1.6f, 1.6f}, Quat(), Vec3::Forward(), 18,
-                                     LayerMask::Of(kObstacle), sweep_);
+        sighted_ += physics_.BoxCast(opponent + Vec3{0, -0.15f, 0}, {1.6f, 1.6f, 1.6f}, Quat(),
+                                     Vec3::Forward(), 18, LayerMask::Of(kObstacle), sweep_);
         for (Object* o : moving_) {
             Vec3 p = o->transform().position();
             o->transform().SetPosition({p.x, 3 + 4 * std::sin(0.05f * static_cast<float>(step_) + p.z), p.z});
@@ -156,7 +156,8 @@ public:
         }
         if (triangles.empty())
             for (uint32_t s = 0; s < kRoadSegments; ++s)
-                triangles.insert(triangles.end(), {2 * s, 2 * s + 2, 2 * s + 1, 2 * s + 1, 2 * s + 2, 2 * s + 3});
+                triangles.insert(triangles.end(),
+                                 {2 * s, 2 * s + 2, 2 * s + 1, 2 * s + 1, 2 * s + 2, 2 * s + 3});
         roads_[i]->SetMesh(vertices, triangles);
     }
 
@@ -165,7 +166,8 @@ public:
     [[nodiscard]] long long grounded() const { return grounded_; }
     [[nodiscard]] long long sighted() const { return sighted_; }
     [[nodiscard]] int pickups() const {
-        return racers_[0]->GetComponent<PickupCounter>()->pickups + racers_[1]->GetComponent<PickupCounter>()->pickups;
+        return racers_[0]->GetComponent<PickupCounter>()->pickups +
+               racers_[1]->GetComponent<PickupCounter>()->pickups;
     }
 
 private:
@@ -197,7 +199,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
     state.counters["grounded/step"] = static_cast<double>(level.grounded() - grounded) / (2.0 * steps);
-    state.counters["sighted/step"] = static_cast<double>(level.sighted() - sighted) / static_cast<double>(steps);
+    state.counters["sighted/step"] =
+        static_cast<double>(level.sighted() - sighted) / static_cast<double>(steps);
     state.counters["pickups"] = level.pickups() - pickups;
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
@@ -215,8 +218,8 @@ void BM_GroundRay(benchmark::State& state) {
     Level level;
     RaycastHit hit;
     for (auto _ : state)
-        benchmark::DoNotOptimize(level.physics().Raycast(level.racer(0).transform().position(), Vec3::Down(), 2.1f,
-                                                         LayerMask::Of(kRoad), hit));
+        benchmark::DoNotOptimize(level.physics().Raycast(level.racer(0).transform().position(), Vec3::Down(),
+                                                         2.1f, LayerMask::Of(kRoad), hit));
 }
 BENCHMARK(BM_GroundRay)->Unit(benchmark::kMicrosecond);
 
@@ -226,8 +229,9 @@ void BM_BoxSweep(benchmark::State& state) {
     long long before = 0, allocations = 0, casts = 0;
     for (auto _ : state) {
         before = gAllocations.load();
-        benchmark::DoNotOptimize(level.physics().BoxCast(level.racer(1).transform().position(), {1.6f, 1.6f, 1.6f},
-                                                         Quat(), Vec3::Forward(), 18, LayerMask::Of(kObstacle), hits));
+        benchmark::DoNotOptimize(level.physics().BoxCast(level.racer(1).transform().position(),
+                                                         {1.6f, 1.6f, 1.6f}, Quat(), Vec3::Forward(), 18,
+                                                         LayerMask::Of(kObstacle), hits));
         allocations += gAllocations.load() - before;
         ++casts;
     }

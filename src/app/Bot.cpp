@@ -12,19 +12,17 @@
 #include "road/RoadHandler.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdio>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
 constexpr double kReactionSeconds = 0.5;
-constexpr float kRestHeight = 3;     // the middle of the road's 0 to 6 band
-constexpr float kWaveHeight = 1.5f;  // up and down from it
-constexpr float kWaveSeconds = 8;    // one climb and one dive
-constexpr float kClimbPerGap = 3; // wanted climb, units per second per unit of height missing
-constexpr float kMaxClimb = 4;       // units per second
+constexpr float kRestHeight = 3;    // the middle of the road's 0 to 6 band
+constexpr float kWaveHeight = 1.5f; // up and down from it
+constexpr float kWaveSeconds = 8;   // one climb and one dive
+constexpr float kClimbPerGap = 3;   // wanted climb, units per second per unit of height missing
+constexpr float kMaxClimb = 4;      // units per second
 // Pixels of drag per unit per second of climb missing: about half of what one frame's drag
 // changes, so the correction settles over a few frames instead of overshooting.
 constexpr float kPixelsPerClimb = 8;
@@ -176,7 +174,6 @@ void Bot::Steer(float frontHeight) {
     }
     float wanted = WantedFrontHeight(time.unscaledTime - driveStartedAt_);
     float wantedClimb = std::clamp(kClimbPerGap * (wanted - frontHeight), -kMaxClimb, kMaxClimb);
-    if (time.frameCount % 15 == 0) std::fprintf(stderr, "%.2f front %.2f want %.2f climb %.2f fingerY %.0f\n", time.unscaledTime, frontHeight, wanted, climb_, position_.y);
     float pixels =
         std::clamp(kPixelsPerClimb * (wantedClimb - climb_), -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
     if (std::abs(pixels) < 0.5f) return;

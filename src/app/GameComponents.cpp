@@ -3,6 +3,8 @@
 #include "analytics/AnalyticsComponents.h"
 #include "app/DemoMover.h"
 #include "core/CoreComponents.h"
+#include "customization/CustomizationComponents.h"
+#include "opponent/OpponentComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/ComponentRegistry.h"
@@ -26,7 +28,9 @@ void RegisterAllComponents(Engine::ComponentRegistry& registry) {
     RegisterRoadComponents(registry);
     RegisterAnalyticsComponents(registry);
     RegisterPlayerComponents(registry);
+    RegisterOpponentComponents(registry);
     RegisterTrackComponents(registry);
     RegisterGameUiComponents(registry);
+    RegisterCustomizationComponents(registry);
     registry.Register<DemoMover>("DemoMover");
 }

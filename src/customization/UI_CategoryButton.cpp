@@ -5,7 +5,8 @@
 #include "platform/ui/Graphic.h"
 
 void UI_CategoryButton::Describe(Engine::FieldList<UI_CategoryButton>& f) {
-    f.Add("categoryName", &UI_CategoryButton::categoryName).Add("selectButton", &UI_CategoryButton::selectButton);
+    f.Add("categoryName", &UI_CategoryButton::categoryName)
+        .Add("selectButton", &UI_CategoryButton::selectButton);
 }
 
 void UI_CategoryButton::Initialize(const Character::CharacterCustomizationCategory& shown) {

@@ -16,7 +16,8 @@ void UI_CusomizationManager::Awake() {
 void UI_CusomizationManager::Initialize(CharacterCustomizationManager& manager) {
     customizationManager = Engine::WeakRef(&manager);
     for (const auto& category : manager.categories) {
-        Engine::Object* button = Engine::Instantiate(categoryButtonTemplate, &categoryButtonContainer->transform());
+        Engine::Object* button =
+            Engine::Instantiate(categoryButtonTemplate, &categoryButtonContainer->transform());
         button->GetComponent<UI_CategoryButton>()->Initialize(category);
     }
 }

@@ -26,7 +26,8 @@ public:
     SharedArray<std::string> namesArray; // shared with NameDatabase once started
 
     static void Describe(Engine::FieldList<NameGenerator>& f) {
-        f.Add("flagsArray", &NameGenerator::flagsArray).Add("namesListTextAsset", &NameGenerator::namesListTextAsset);
+        f.Add("flagsArray", &NameGenerator::flagsArray)
+            .Add("namesListTextAsset", &NameGenerator::namesListTextAsset);
     }
 
     void Start() override;

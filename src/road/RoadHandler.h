@@ -54,7 +54,6 @@ public:
     [[nodiscard]] float lastAxis() const { return axis; }
     [[nodiscard]] bool growing() const { return isActive; }
     [[nodiscard]] bool inputEnabled() const { return isInputEnabled; }
-    [[nodiscard]] bool boosted() const { return onSpeedBoost; }
     [[nodiscard]] Vec3 frontPosition() const { return pos; }
 
 private:

@@ -4,8 +4,8 @@
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/ParticleSystem.h"
+#include "player/PlayerController.h"
 #include "track/ContentValidator.h"
-#include "track/PlayerCollisionController.h"
 
 void FinishLine::Validate(const FinishLine& line, ContentReport& report) {
     const Engine::Collider* collider = line.object().GetComponent<Engine::Collider>();
@@ -22,7 +22,7 @@ void FinishLine::Start() {
 }
 
 void FinishLine::OnTriggerEnter(Engine::Collider& other) {
-    if (!other.object().GetComponent<PlayerCollisionController>()) return;
+    if (!other.object().GetComponent<PlayerController>()) return;
     auto& audio = Managers::AudioManager::Instance();
     audio.PlayMusic(false);
     audio.PlayFinishLine();

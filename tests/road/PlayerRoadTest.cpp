@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -29,6 +30,7 @@ protected:
         RegisterAllComponents(Engine::ComponentRegistry::Instance());
         Engine::Json scene = Engine::Json::parse(R"({"name": "road", "objects": [
             {"name": "EventManager", "components": [{"type": "EventManager"}]},
+            {"prefab": "prefabs/AudioManager.json"},
             {"prefab": "prefabs/road/IcicleHandler.json"},
             {"prefab": "prefabs/road/PlayerRoad.json"}]})");
         std::string error;
@@ -143,28 +145,37 @@ struct StandInRacer : Engine::Component {
     void OnLevelStart() { racing = true; }
 };
 
-// At every speed the road can ask for, the racer stays well inside it.
+// The least room a racer had ahead of it to the front and behind it to the tail.
+struct Room {
+    float ahead = std::numeric_limits<float>::max();
+    float behind = std::numeric_limits<float>::max();
+    void See(float z, float tail, float front) {
+        ahead = std::min(ahead, front - z);
+        behind = std::min(behind, z - tail);
+    }
+};
+
+// At every speed the road can ask for, the racer stays well inside it: a stand-in that follows
+// the signal exactly as designed, and the rig's own racer with its airborne moments.
 TEST_F(PlayerRoad, HoldsTheRacerBetweenTailAndFrontAcrossTheWholeSpeedRange) {
-    Engine::Object& racer = Child(2);
-    auto& standIn = racer.AddComponent<StandInRacer>();
+    Engine::Object& player = Child(2);
     Engine::Object& anchor = Child(rig->transform().childCount() - 1);
+    Engine::Object& standInObject = world.CreateObject("StandIn");
+    standInObject.transform().SetPosition(player.transform().position());
+    auto& standIn = standInObject.AddComponent<StandInRacer>();
     Frame(0.02f);
     Managers::EventManager::Instance().OnONLevelStart();
 
-    float nearestFront = std::numeric_limits<float>::max(), nearestTail = nearestFront;
-    float fastest = 0, slowest = nearestFront;
-    auto watch = [&] {
-        float z = racer.transform().position().z;
-        nearestFront = std::min(nearestFront, Front().z - z);
-        nearestTail = std::min(nearestTail, z - Tail().z);
-        fastest = std::max(fastest, standIn.speed);
-        slowest = std::min(slowest, standIn.speed);
-        EXPECT_EQ(anchor.transform().position().z, z);
-    };
+    Room standInRoom, playerRoom;
+    float fastest = 0, slowest = std::numeric_limits<float>::max();
     auto race = [&](int steps) {
         for (int i = 0; i < steps; ++i) {
             Frame(0.02f);
-            watch();
+            standInRoom.See(standInObject.transform().position().z, Tail().z, Front().z);
+            playerRoom.See(player.transform().position().z, Tail().z, Front().z);
+            EXPECT_EQ(anchor.transform().position().z, player.transform().position().z);
+            fastest = std::max(fastest, standIn.speed);
+            slowest = std::min(slowest, standIn.speed);
         }
     };
     // A move and a lift leave the axis at the move, which holds the spacing at an end of its band.
@@ -186,8 +197,10 @@ TEST_F(PlayerRoad, HoldsTheRacerBetweenTailAndFrontAcrossTheWholeSpeedRange) {
 
     EXPECT_GT(fastest, 29.5f);
     EXPECT_LT(slowest, 10.5f);
-    EXPECT_GT(nearestFront, 15);
-    EXPECT_GT(nearestTail, 15);
+    for (const Room& room : {standInRoom, playerRoom}) {
+        EXPECT_GT(room.ahead, 15);
+        EXPECT_GT(room.behind, 15);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "player/PlayerController.h"
 #include "track/Collectible.h"
 #include "track/EndPlatform.h"
 #include "track/EndPoint.h"
@@ -242,7 +243,8 @@ TEST_P(FinishLineTest, CelebratesThePlayerAloneWithTheMusicStoppedFirst) {
     world.CreateObject("Banner", &finish.transform());
     auto& confetti =
         world.CreateObject("Confetti", &finish.transform()).AddComponent<Engine::ParticleSystem>();
-    Racer(player, 0);
+    Object& racer = Racer(player, 0);
+    if (player) racer.AddComponent<PlayerController>().SetEnabled(false); // known by its type alone
     Run(1.0f);
     if (player) {
         EXPECT_THAT(trace.Lines(), ElementsAre("audio PlayMusic [false]", "audio PlayFinishLine"));

@@ -15,7 +15,8 @@ void Collider::SetTrigger(bool trigger) {
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
-        if (Rigidbody* body = t->object().GetComponent<Rigidbody>(); body && body->isActiveAndEnabled()) return body;
+        if (Rigidbody* body = t->object().GetComponent<Rigidbody>(); body && body->isActiveAndEnabled())
+            return body;
     return nullptr;
 }
 

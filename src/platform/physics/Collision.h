@@ -10,9 +10,9 @@ class Collider;
 class Rigidbody;
 
 struct ContactPoint {
-    Vec3 point;             // world space, midway between the two surfaces
-    Vec3 normal;            // from the other collider towards this one
-    float separation = 0;   // negative while the shapes overlap
+    Vec3 point;           // world space, midway between the two surfaces
+    Vec3 normal;          // from the other collider towards this one
+    float separation = 0; // negative while the shapes overlap
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
 };

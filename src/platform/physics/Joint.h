@@ -41,7 +41,7 @@ protected:
     void SettingsChanged();
 
     Weak<Rigidbody> connectedBody_;
-    Vec3 anchor_;              // the pivot, in this object's local space
+    Vec3 anchor_;               // the pivot, in this object's local space
     Vec3 axis_ = Vec3::Right(); // the hinge axis or the twist axis, in this object's local space
     bool enableCollision_ = false;
 

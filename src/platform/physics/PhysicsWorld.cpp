@@ -28,8 +28,8 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
     return !scene_->LayersCollide(layerA, layerB);
 }
 
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
-                           bool hitTriggers) {
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                           RaycastHit& hit, bool hitTriggers) {
     return scene_->Raycast(origin, direction, maxDistance, layerMask, hit, hitTriggers);
 }
 

@@ -36,7 +36,8 @@ enum RigidbodyConstraints : uint32_t {
 };
 
 // A simulated body. Its shape is the solid colliders on its object and below it (down to the next
-// Rigidbody); its centre of mass is the object's origin. A dynamic body moves under gravity and
+// Rigidbody); its centre of mass is its collider's centre when it has one, else the object's
+// origin, and velocities are those of that centre. A dynamic body moves under gravity and
 // contacts, and physics writes its pose back to the object after every step; a kinematic body
 // follows its object wherever the game puts it and pushes dynamic bodies out of the way. Moving a
 // dynamic body's object teleports the body and keeps its velocity.

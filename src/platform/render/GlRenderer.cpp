@@ -15,6 +15,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/PictureLibrary.h"
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/SceneEnvironment.h"
 #include "platform/render/Sky.h"
@@ -400,7 +401,9 @@ const GlTexture* GlRenderer::Impl::Picture(const std::string& path, bool tiled) 
     if (it == cache.end()) {
         auto texture = std::make_unique<GlTexture>();
         std::string error;
-        if (!texture->Load(Content::PathOf(path), tiled, error)) {
+        if (const Bitmap* painted = PictureLibrary::Find(path)) {
+            texture->Create(*painted, tiled);
+        } else if (!texture->Load(Content::PathOf(path), tiled, error)) {
             Log("render: " + error);
             texture.reset();
         }

@@ -20,8 +20,10 @@ struct RenderStats {
 // Draws the world's render state with OpenGL: every enabled camera in ascending depth, each
 // showing the opaque meshes front to back, then the sky where nothing was drawn, then what is
 // see-through (transparent meshes, particles, trails, lines, sprites, 3D text) back to front,
-// lower sorting orders first. It reads the state and never writes it; GL copies of meshes,
-// pictures and text are kept between frames and let go when unused for a few seconds.
+// lower sorting orders first; then the on-screen interface over it all, canvases in ascending
+// sorting order, each in the order of its tree. It reads the state and never writes it; GL
+// copies of meshes, pictures and text are kept between frames and let go when unused for a few
+// seconds.
 //
 // Materials choose their look by shader: "Standard" (the default), "Ice", "Glass", "Glow",
 // "Unlit", "Particle", "ParticleAdditive" and, for the scene's skybox, "Sky" (see Sky.h). Their

@@ -19,10 +19,22 @@ void EnsureRuntimeDirectory() {
     const char* current = std::getenv("XDG_RUNTIME_DIR");
     struct stat info {};
     if (current && *current && stat(current, &info) == 0 && S_ISDIR(info.st_mode)) return;
+    // Made once for the process and removed when it ends.
+    struct Made {
+        std::string path;
+        ~Made() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Made made;
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "rimeway-runtime-XXXXXX").string();
     if (ec) return;
-    if (char* made = mkdtemp(pattern.data())) setenv("XDG_RUNTIME_DIR", made, 1);
+    if (mkdtemp(pattern.data())) {
+        made.path = pattern;
+        setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+    }
 }
 
 bool IsHeadlessDriver(std::string_view driver) {
@@ -87,6 +99,11 @@ Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     EnsureRuntimeDirectory();
+    // A hidden window on a machine with no display goes straight to the offscreen driver, rather
+    // than letting SDL try the console's (which would take the screen over).
+    bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (settings.hidden && noDisplay && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display could be opened: ") + SDL_GetError();
         return nullptr;

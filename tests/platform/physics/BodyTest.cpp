@@ -103,6 +103,19 @@ TEST_F(BodyTest, WritingAVelocityWakesABodyThatFellAsleep) {
     EXPECT_GT(ball.transform().position().y, rest + 0.3f);
 }
 
+TEST_F(BodyTest, ANewGravityReachesBodiesAtRestToo) {
+    Object& ground = Make("ground", {0, -0.5f, 0});
+    Box(ground, {10, 1, 10});
+    Object& ball = Make("ball", {0, 0.6f, 0});
+    Ball(ball, 0.5f);
+    Body(ball);
+    Step(250); // asleep by now
+    physics.SetGravity({0, 4, 0});
+    EXPECT_EQ(physics.gravity(), (Vec3{0, 4, 0}));
+    Step(25);
+    EXPECT_GT(ball.transform().position().y, 1.0f);
+}
+
 TEST_F(BodyTest, FrozenAxesHoldUnderGravity) {
     Object& ball = Make("ball", {0, 5, 0});
     Ball(ball, 0.5f);
@@ -124,8 +137,16 @@ TEST_F(BodyTest, TheObjectsScaleScalesItsShape) {
         Vec3 extents;
     };
     const Case cases[] = {
-        {"box", [](Object& o) { o.AddComponent<BoxCollider>().SetSize({1, 2, 3}); }, {2, 1, 0.5f}, {1, 1, 0.75f}},
-        {"ball", [](Object& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); }, {1, 3, 1}, {1.5f, 1.5f, 1.5f}},
+        {"box",
+         [](Object& o) {
+             o.AddComponent<BoxCollider>().SetSize({1, 2, 3});
+         },
+         {2, 1, 0.5f},
+         {1, 1, 0.75f}},
+        {"ball",
+         [](Object& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); },
+         {1, 3, 1},
+         {1.5f, 1.5f, 1.5f}},
         {"capsule along z",
          [](Object& o) {
              auto& c = o.AddComponent<CapsuleCollider>();
@@ -134,7 +155,10 @@ TEST_F(BodyTest, TheObjectsScaleScalesItsShape) {
          },
          {1, 1, 1},
          {0.5f, 0.5f, 2}},
-        {"capsule squashed to a ball", [](Object& o) { o.AddComponent<CapsuleCollider>(); }, {2, 1, 1}, {1, 1, 1}},
+        {"capsule squashed to a ball",
+         [](Object& o) { o.AddComponent<CapsuleCollider>(); },
+         {2, 1, 1},
+         {1, 1, 1}},
     };
     for (const Case& c : cases) {
         Object& o = Make(c.name, {1, 2, 3});

@@ -11,7 +11,7 @@ namespace {
 
 struct Outcome {
     uint64_t hash = 1469598103934665603ull; // FNV-1a over every pose's bits and every contact report
-    float spread = 0;                      // how far the pile moved, so the run is not trivially still
+    float spread = 0;                       // how far the pile moved, so the run is not trivially still
 
     void Add(const void* data, size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
@@ -46,8 +46,9 @@ Outcome RunScene() {
     auto& pickupLog = make("pickup", {0, 1, 6}).AddComponent<ContactLog>();
     pickupLog.object().AddComponent<SphereCollider>().SetTrigger(true);
     for (int i = 0; i < 16; ++i) {
-        Object& o = make("piece", {static_cast<float>(i % 4) * 0.9f - 1.4f, 1.5f + 0.8f * static_cast<float>(i / 4),
-                                   static_cast<float>(i % 3) * 0.3f});
+        Object& o =
+            make("piece", {static_cast<float>(i % 4) * 0.9f - 1.4f, 1.5f + 0.8f * static_cast<float>(i / 4),
+                           static_cast<float>(i % 3) * 0.3f});
         o.transform().SetEulerAngles({11.0f * static_cast<float>(i), 7.0f * static_cast<float>(i), 0});
         if (i % 2)
             o.AddComponent<BoxCollider>().SetSize({0.6f, 0.5f, 0.7f});

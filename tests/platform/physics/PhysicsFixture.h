@@ -24,7 +24,8 @@ struct ContactLog : Engine::Component {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    Engine::Object& Make(const std::string& name, Vec3 position, int layer = 0, Engine::Object* parent = nullptr) {
+    Engine::Object& Make(const std::string& name, Vec3 position, int layer = 0,
+                         Engine::Object* parent = nullptr) {
         Engine::Object& o = world.CreateObject(name, parent ? &parent->transform() : nullptr);
         o.layer = layer;
         o.transform().SetPosition(position);
@@ -64,8 +65,8 @@ namespace PhysicsTesting {
 
 // A flat strip 4 wide along z, two triangles a segment, facing up; `height` may vary along it.
 template <class Height>
-void Strip(std::vector<Vec3>& vertices, std::vector<uint32_t>& triangles, float z0, float length, int segments,
-           Height height) {
+void Strip(std::vector<Vec3>& vertices, std::vector<uint32_t>& triangles, float z0, float length,
+           int segments, Height height) {
     vertices.clear();
     triangles.clear();
     for (int i = 0; i <= segments; ++i) {

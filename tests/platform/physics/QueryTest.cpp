@@ -70,7 +70,8 @@ TEST_F(QueryTest, RaysFollowARoadWhoseVerticesAreRebuiltEveryStep) {
     // The road slides 60 units on and climbs, well past the box its tree was first built in.
     for (int step = 1; step <= 60; ++step) {
         float shift = static_cast<float>(step);
-        Strip(vertices, triangles, shift, 40, 20, [shift](float z) { return 0.05f * shift + 0.1f * (z - shift); });
+        Strip(vertices, triangles, shift, 40, 20,
+              [shift](float z) { return 0.05f * shift + 0.1f * (z - shift); });
         road.SetMesh(vertices, triangles);
         Step();
     }
@@ -85,8 +86,10 @@ TEST_F(QueryTest, RaysFollowARoadWhoseVerticesAreRebuiltEveryStep) {
 
 TEST_F(QueryTest, BoxSweepReportsObstaclesAheadOnTheMaskNearestFirst) {
     // Made farthest first, so the order Bullet meets them in is not the answer.
-    for (auto [name, z, layer] : {std::tuple{"far", 15.0f, kObstacle}, {"near", 10.0f, kObstacle},
-                                  {"behind", -5.0f, kObstacle}, {"other layer", 5.0f, kRoad},
+    for (auto [name, z, layer] : {std::tuple{"far", 15.0f, kObstacle},
+                                  {"near", 10.0f, kObstacle},
+                                  {"behind", -5.0f, kObstacle},
+                                  {"other layer", 5.0f, kRoad},
                                   {"out of reach", 25.0f, kObstacle}}) {
         Object& o = Make(name, {0, 0.5f, z}, layer);
         Box(o, {1, 1, 1}, z == 15.0f); // a trigger, as obstacles are

@@ -39,8 +39,10 @@ TEST_F(RagdollTest, StaysPutWhileKinematicThenFallsAsOneJointedBody) {
         EXPECT_LT(part->transform().position().y, 0.6f) << part->name;
         EXPECT_GT(part->transform().position().x, 0.2f) << part->name;
     }
-    EXPECT_NEAR(Vec3::Distance(doll.hips->transform().position(), doll.chest->transform().position()), 0.5f, 0.05f);
-    EXPECT_NEAR(Vec3::Distance(doll.chest->transform().position(), doll.head->transform().position()), 0.45f, 0.05f);
+    EXPECT_NEAR(Vec3::Distance(doll.hips->transform().position(), doll.chest->transform().position()), 0.5f,
+                0.05f);
+    EXPECT_NEAR(Vec3::Distance(doll.chest->transform().position(), doll.head->transform().position()), 0.45f,
+                0.05f);
     // The ground hears the limbs land, each with its own body.
     ASSERT_FALSE(groundLog.collisions.empty());
     for (const Collision& c : groundLog.collisions) {

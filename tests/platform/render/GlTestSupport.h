@@ -35,12 +35,12 @@ protected:
         settings.width = 64;
         settings.height = 64;
         settings.hidden = true;
-        window_ = Engine::Window::Open(settings, *whyNot_);
+        window_ = Engine::Window::Open(settings, whyNot_);
     }
     static void TearDownTestSuite() { window_.reset(); }
 
     void SetUp() override {
-        if (!window_) GTEST_SKIP() << "no GL context: " << *whyNot_;
+        if (!window_) GTEST_SKIP() << "no GL context: " << whyNot_;
         std::string error;
         ASSERT_TRUE(renderer().Attach(*window_, error)) << error;
     }
@@ -105,5 +105,5 @@ protected:
 
 private:
     static inline std::unique_ptr<Engine::Window> window_;
-    static inline std::unique_ptr<std::string> whyNot_ = std::make_unique<std::string>();
+    static inline std::string whyNot_;
 };

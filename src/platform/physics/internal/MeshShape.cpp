@@ -46,12 +46,15 @@ public:
             const btQuantizedBvhNode& right =
                 m_quantizedContiguousNodes[left.isLeafNode() ? i + 2 : i + 1 + left.getEscapeIndex()];
             for (int k = 0; k < 3; ++k) {
-                node.m_quantizedAabbMin[k] = std::min(left.m_quantizedAabbMin[k], right.m_quantizedAabbMin[k]);
-                node.m_quantizedAabbMax[k] = std::max(left.m_quantizedAabbMax[k], right.m_quantizedAabbMax[k]);
+                node.m_quantizedAabbMin[k] =
+                    std::min(left.m_quantizedAabbMin[k], right.m_quantizedAabbMin[k]);
+                node.m_quantizedAabbMax[k] =
+                    std::max(left.m_quantizedAabbMax[k], right.m_quantizedAabbMax[k]);
             }
         }
         for (int i = 0; i < m_SubtreeHeaders.size(); ++i)
-            m_SubtreeHeaders[i].setAabbFromQuantizeNode(m_quantizedContiguousNodes[m_SubtreeHeaders[i].m_rootNodeIndex]);
+            m_SubtreeHeaders[i].setAabbFromQuantizeNode(
+                m_quantizedContiguousNodes[m_SubtreeHeaders[i].m_rootNodeIndex]);
     }
 };
 

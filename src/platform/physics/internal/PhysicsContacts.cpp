@@ -11,7 +11,6 @@ namespace Engine::internal {
 
 namespace {
 
-
 const ProxyOwner* OwnerOf(const btCollisionObject* object) {
     return static_cast<const ProxyOwner*>(object->getUserPointer());
 }
@@ -87,9 +86,16 @@ void PhysicsScene::GatherContacts() {
             }
             uint64_t key = (uint64_t{trigger} << 63) | (uint64_t{a->id} << 32) | b->id;
             if (pairs_.empty() || pairs_.back().key != key) {
-                pairs_.push_back(ContactPair{key, a->collider, b->collider, a->body ? a->body->rigidbody : nullptr,
-                                             b->body ? b->body->rigidbody : nullptr, VelocityOf(*a), VelocityOf(*b),
-                                             trigger, 0, {}});
+                pairs_.push_back(ContactPair{key,
+                                             a->collider,
+                                             b->collider,
+                                             a->body ? a->body->rigidbody : nullptr,
+                                             b->body ? b->body->rigidbody : nullptr,
+                                             VelocityOf(*a),
+                                             VelocityOf(*b),
+                                             trigger,
+                                             0,
+                                             {}});
             }
             ContactPair& pair = pairs_.back();
             if (pair.count < Collision::kMaxContacts)
@@ -98,7 +104,8 @@ void PhysicsScene::GatherContacts() {
                     separation};
         }
     }
-    std::sort(pairs_.begin(), pairs_.end(), [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+    std::sort(pairs_.begin(), pairs_.end(),
+              [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
     // One entry per pair: a compound's children and a pair's several manifolds meet here.
     size_t kept = 0;
     for (size_t i = 0; i < pairs_.size(); ++i) {

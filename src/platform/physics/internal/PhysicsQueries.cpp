@@ -44,8 +44,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         hit = record;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         triangle = hitTriangle;
         return r.m_hitFraction;
     }
@@ -89,8 +90,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         btVector3 normal = normalInWorldSpace
                                ? r.m_hitNormalLocal
                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        results[static_cast<size_t>(at)] =
-            RaycastHit{FromBullet(r.m_hitPointLocal), FromBullet(normal.normalized()), distance, collider, triangle};
+        results[static_cast<size_t>(at)] = RaycastHit{
+            FromBullet(r.m_hitPointLocal), FromBullet(normal.normalized()), distance, collider, triangle};
         ++count;
         // A full buffer only takes hits nearer than its farthest.
         if (count == static_cast<int>(results.size()))
@@ -117,10 +118,11 @@ bool Finite(Vec3 v) {
 
 } // namespace
 
-bool PhysicsScene::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
-                           bool hitTriggers) {
+bool PhysicsScene::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                           RaycastHit& hit, bool hitTriggers) {
     Vec3 unit = direction.Normalized();
-    if (unit.SqrLength() == 0 || !(maxDistance > 0) || !std::isfinite(maxDistance) || !Finite(origin)) return false;
+    if (unit.SqrLength() == 0 || !(maxDistance > 0) || !std::isfinite(maxDistance) || !Finite(origin))
+        return false;
     Sync();
     btVector3 from = ToBullet(origin);
     btVector3 to = ToBullet(origin + unit * maxDistance);

@@ -47,8 +47,7 @@ struct PairFilter : btOverlapFilterCallback {
 
 // A kinematic body reads the pose the game gave its object from here at the start of each step,
 // which is how Bullet learns the velocity it pushes others with.
-ATTRIBUTE_ALIGNED16(struct) BodyMotion : btMotionState {
-    BT_DECLARE_ALIGNED_ALLOCATOR();
+struct BodyMotion : btMotionState {
     btTransform pose = btTransform::getIdentity();
     void getWorldTransform(btTransform& out) const override { out = pose; }
     void setWorldTransform(const btTransform&) override {}
@@ -126,7 +125,8 @@ void RouteBulletAllocations() {
 
 // ---- records ----
 
-ColliderRecord::ColliderRecord(Collider& c, uint32_t id_) : collider(&c), transform(&c.transform()), id(id_) {}
+ColliderRecord::ColliderRecord(Collider& c, uint32_t id_)
+    : collider(&c), transform(&c.transform()), id(id_) {}
 ColliderRecord::~ColliderRecord() = default;
 
 btCollisionShape* ColliderRecord::Shape() const {
@@ -317,7 +317,8 @@ void PhysicsScene::IndexBodies() {
         pullOrder_.push_back(b.get());
     }
     std::sort(bodyObjects_.begin(), bodyObjects_.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? std::less<const Object*>()(x.first, y.first) : x.second->id < y.second->id;
+        return x.first != y.first ? std::less<const Object*>()(x.first, y.first)
+                                  : x.second->id < y.second->id;
     });
     std::sort(pullOrder_.begin(), pullOrder_.end(), [](const BodyRecord* x, const BodyRecord* y) {
         return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
@@ -325,8 +326,9 @@ void PhysicsScene::IndexBodies() {
 }
 
 BodyRecord* PhysicsScene::BodyOn(const Object& object) const {
-    auto it = std::lower_bound(bodyObjects_.begin(), bodyObjects_.end(), &object,
-                               [](const auto& entry, const Object* o) { return std::less<const Object*>()(entry.first, o); });
+    auto it = std::lower_bound(
+        bodyObjects_.begin(), bodyObjects_.end(), &object,
+        [](const auto& entry, const Object* o) { return std::less<const Object*>()(entry.first, o); });
     return it != bodyObjects_.end() && it->first == &object ? it->second : nullptr;
 }
 
@@ -383,8 +385,7 @@ void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
     int layer = c.object().layer;
     if (!moved && !attachAll && !record.refit && layer == record.layer) return;
 
-    if ((moved || attachAll) &&
-        (FindBody(t) != record.body || (moved && t.lossyScale() != record.scale))) {
+    if ((moved || attachAll) && (FindBody(t) != record.body || (moved && t.lossyScale() != record.scale))) {
         Queue(record);
         return;
     }
@@ -398,8 +399,13 @@ void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
         dynamics_->refreshBroadphaseProxy(record.object.get());
     }
     if (record.refit) {
+        const auto& mesh = static_cast<const MeshCollider&>(c);
+        if (!record.mesh->CanRefit(mesh, record.scale)) {
+            Queue(record); // a new shape: not one to swap under an object in the world
+            return;
+        }
         record.refit = false;
-        record.mesh->Update(static_cast<const MeshCollider&>(c), record.scale);
+        record.mesh->Update(mesh, record.scale);
         if (record.inWorld) dynamics_->updateSingleAabb(record.object.get());
     }
     if (!moved) return;
@@ -499,8 +505,9 @@ void PhysicsScene::Place(ColliderRecord& record) {
     bool trigger = c.isTrigger();
     if (record.body && !trigger && c.shape() != ColliderShape::Mesh) {
         auto& children = record.body->children;
-        auto at = std::upper_bound(children.begin(), children.end(), &record,
-                                   [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
+        auto at =
+            std::upper_bound(children.begin(), children.end(), &record,
+                             [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
         children.insert(at, &record);
         record.childIndex = 0; // numbered when the body rebuilds
         record.body->dirty = true;
@@ -549,8 +556,9 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
     }
     // Bullet pairs a compound through an algorithm that allocates as it meets new partners, so a
     // body of one collider is that collider.
-    btTransform offset = b.children.size() == 1 ? objectPose.inverse() * ColliderPose(*b.children[0]->collider)
-                                                : btTransform::getIdentity();
+    btTransform offset = b.children.size() == 1
+                             ? objectPose.inverse() * ColliderPose(*b.children[0]->collider)
+                             : btTransform::getIdentity();
     b.offsetPosition = FromBullet(offset.getOrigin());
     b.offsetRotation = FromBullet(offset.getRotation());
     btTransform pose = objectPose * offset;
@@ -571,7 +579,8 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
     b.compound = std::move(compound);
 
     bool kinematic = rb.isKinematic();
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (kinematic) {
         // Bullet's kinematic bodies have no mass; setting none marks them static, which they are not.
         body.setMassProps(0, btVector3(0, 0, 0));
@@ -598,7 +607,8 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
     body.setLinearFactor(btVector3(free(kFreezePositionX), free(kFreezePositionY), free(kFreezePositionZ)));
     body.setAngularFactor(btVector3(free(kFreezeRotationX), free(kFreezeRotationY), free(kFreezeRotationZ)));
     int bodyFlags = body.getFlags();
-    body.setFlags(rb.useGravity() ? bodyFlags & ~BT_DISABLE_WORLD_GRAVITY : bodyFlags | BT_DISABLE_WORLD_GRAVITY);
+    body.setFlags(rb.useGravity() ? bodyFlags & ~BT_DISABLE_WORLD_GRAVITY
+                                  : bodyFlags | BT_DISABLE_WORLD_GRAVITY);
     static_cast<BodyMotion&>(*b.motion).pose = pose;
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
@@ -629,7 +639,8 @@ void PhysicsScene::Pull() {
     for (BodyRecord* b : pullOrder_) {
         if (!b->inWorld || b->kinematic) continue;
         if (!b->stepActive && !b->body->isActive()) continue;
-        btTransform pose = b->body->getWorldTransform() * ToBullet(b->offsetPosition, b->offsetRotation).inverse();
+        btTransform pose =
+            b->body->getWorldTransform() * ToBullet(b->offsetPosition, b->offsetRotation).inverse();
         Transform& t = b->rigidbody->transform();
         t.SetPosition(FromBullet(pose.getOrigin()));
         t.SetRotation(FromBullet(pose.getRotation()));

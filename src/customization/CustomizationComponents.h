@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Engine {
+class ComponentRegistry;
+}
+
+void RegisterCustomizationComponents(Engine::ComponentRegistry& registry);

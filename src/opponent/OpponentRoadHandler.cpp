@@ -1,0 +1,124 @@
+#include "opponent/OpponentRoadHandler.h"
+
+#include "core/EventManager.h"
+#include "opponent/OpponentController.h"
+#include "opponent/OpponentRoadVisualizer.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/sequence/Invoker.h"
+#include "road/IceRoad.h"
+#include "road/IcicleHandler.h"
+#include "road/RoadParticleHandler.h"
+
+void OpponentRoadHandler::Describe(Engine::FieldList<OpponentRoadHandler>& f) {
+    f.Add("obstacleLayer", &OpponentRoadHandler::obstacleLayer)
+        .Add("sensitivity", &OpponentRoadHandler::sensitivity)
+        .Add("roadVisualizer", &OpponentRoadHandler::roadVisualizer);
+}
+
+void OpponentRoadHandler::Start() {
+    Engine::Transform& t = transform();
+    computer = Engine::WeakRef(object().GetComponent<Engine::SplinePath>());
+    Engine::Object& racer = t.GetChild(2)->object();
+    opponent = racer.weak();
+    opponentController = Engine::WeakRef(racer.GetComponent<OpponentController>());
+    particleHandler =
+        Engine::WeakRef(t.GetChild(0)->GetChild(0)->object().GetComponent<RoadParticleHandler>());
+    icicleTracker = t.GetChild(t.childCount() - 2)->object().weak();
+    points.reserve(static_cast<size_t>(computer->pointCount()));
+
+    nextSpawnInterval = IceRoad::kFirstIcicleInterval;
+    pathplacementDistance = kRestSpacing;
+
+    Managers::EventManager& bus = Managers::EventManager::Instance();
+    bus.ONLevelStart.Subscribe(this, &OpponentRoadHandler::OnLevelStart);
+    bus.OnGameOver.Subscribe(this, &OpponentRoadHandler::OnStopGenerating);
+    bus.OnWinCondition.Subscribe(this, &OpponentRoadHandler::OnStopGenerating);
+}
+
+void OpponentRoadHandler::Update() {
+    CheckObstacles();
+    verticalOffset += axis / static_cast<float>(sensitivity);
+    IceRoad::Relax(verticalOffset, refY, pathplacementDistance, refDistance, onSpeedBoost, kRestSpacing,
+                   world().time().deltaTime);
+}
+
+void OpponentRoadHandler::FixedUpdate() {
+    if (isActive) GenerateRoad(verticalOffset);
+}
+
+void OpponentRoadHandler::CheckObstacles() {
+    Vec3 center = opponent->transform().position() + Vec3{0, -kSweepDrop, 0};
+    Vec3 half{kSweepHalfExtent, kSweepHalfExtent, kSweepHalfExtent};
+    // Obstacles are triggers, so the sweep must see triggers.
+    int found = world().System<Engine::PhysicsWorld>().BoxCast(
+        center, half, Quat::Identity(), Vec3::Forward(), kSweepDistance, obstacleLayer, hits, true);
+    if (found > 0) {
+        randomDirectionFrequency = 0;
+        randomDirectionCooldown = 0;
+        float o = hits[0].collider->transform().position().y;
+        float p = opponent->transform().position().y;
+        float climb = onSpeedBoost ? 0.8f : 0.4f;
+        if (o >= p)
+            axis = p < 2 ? climb : (onSpeedBoost ? 0.8f : -0.4f);
+        else
+            axis = p > 6 ? (onSpeedBoost ? -0.8f : -0.4f) : climb;
+        return;
+    }
+    float dt = world().time().deltaTime;
+    randomDirectionCooldown += dt;
+    if (randomDirectionCooldown < kLevelRunTime) {
+        axis = 0;
+        return;
+    }
+    randomDirectionFrequency += dt;
+    if (randomDirectionFrequency > kDriftInterval) {
+        randomDirectionFrequency = 0;
+        axis = RandomFloat(-kDriftRange, kDriftRange);
+    }
+}
+
+void OpponentRoadHandler::GenerateRoad(float offset) {
+    ++spawnCounter;
+    computer->GetPointsWorld(points);
+    IceRoad::ShiftWindow(points);
+    if (!onSpeedBoost) {
+        pathplacementDistance = IceRoad::DraggedSpacing(pathplacementDistance, axis);
+        opponentController->OnSpeedChange(pathplacementDistance);
+    }
+    pos = IceRoad::AdvanceFront(points, offset, pathplacementDistance);
+    particleHandler->SetPosition(pos);
+    if (IceRoad::IcicleDue(spawnCounter, nextSpawnInterval))
+        IcicleHandler::instance->SpawnIcicle(pos, icicleTracker->transform().rotation());
+    computer->SetPointsWorld(points);
+    computer->Rebuild();
+}
+
+void OpponentRoadHandler::OnLevelStart() {
+    isActive = true;
+}
+
+void OpponentRoadHandler::OnStopGenerating() {
+    isActive = false;
+}
+
+void OpponentRoadHandler::OnSpeedBoost(bool b) {
+    onSpeedBoost = b;
+    float v = b ? kBoostSpacing : kRestSpacing;
+    opponentController->OnSpeedChange(v);
+    roadVisualizer->SetSpeed(v * kScrollPerSpacing);
+    pathplacementDistance = v;
+}
+
+void OpponentRoadHandler::OnDeath() {
+    isActive = false;
+    roadVisualizer->SetSpeed(0);
+    Engine::Invoke(*this, "TurnOff", &OpponentRoadHandler::TurnOff, kTurnOffDelay);
+}
+
+void OpponentRoadHandler::TurnOff() {
+    object().SetActive(false);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Vec3.h"
+#include "platform/core/Weak.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/spline/SplinePath.h"
+
+#include <array>
+#include <vector>
+
+class OpponentController;
+class OpponentRoadVisualizer;
+class RoadParticleHandler;
+
+// The opponent's ice road. It grows by the player's road's rules (IceRoad), but a small AI steers
+// it in place of the finger: every frame CheckObstacles sweeps a box 18 units ahead of the
+// opponent against the obstacle layer and sets `axis`, which climbs (and slows) when positive and
+// dives (and speeds up) when negative. With nothing ahead it runs level for a second, then drifts
+// on a new random slope every half second or so.
+//
+// It talks to its own racer directly, never on the bus: each growing step outside a boost hands
+// the spacing to the OpponentController (the racer's speed signal), and boosts and the death pass
+// between the two by direct calls. It grows from ONLevelStart until the player's win, a game
+// over or the opponent's death; the opponent's own win leaves it growing. The frame update and
+// the physics step share the slope, the spacing and `axis`.
+//
+// Content: this object carries the path (two control points or more, tail first); child 0's
+// child 0 the RoadParticleHandler, child 2 the racer with its OpponentController, child count - 2
+// the icicle tracker, the last child the racer's anchor. `roadVisualizer` and a non-zero
+// `sensitivity` are required settings. An IcicleHandler must exist before the fifth growing step.
+class OpponentRoadHandler : public Engine::Component {
+public:
+    static constexpr float kRestSpacing = 0.245f;
+    static constexpr float kBoostSpacing = 0.37f;
+    static constexpr float kScrollPerSpacing = 12; // road texture speed per unit of spacing
+    static constexpr float kSweepDistance = 18;
+    static constexpr float kSweepHalfExtent = 1.6f;
+    static constexpr float kSweepDrop = 0.15f;    // the box's centre sits this far below the racer
+    static constexpr float kLevelRunTime = 1;     // seconds of level running once the box empties
+    static constexpr float kDriftInterval = 0.5f; // seconds between drift draws
+    static constexpr float kDriftRange = 0.3f;    // drift draws lie within +- this
+    static constexpr float kTurnOffDelay = 2;     // seconds from the death to the road vanishing
+
+    static void Describe(Engine::FieldList<OpponentRoadHandler>& f);
+
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    // The AI: sets or keeps `axis` from one sweep of the box.
+    void CheckObstacles();
+    void OnLevelStart();
+    void OnStopGenerating();
+    // From the collision handler (true, on a boost pickup) and the controller (false, when its
+    // boost timer runs out).
+    void OnSpeedBoost(bool b);
+    // From the controller when the opponent falls: stops, and hides the road and the fallen body
+    // two seconds later.
+    void OnDeath();
+    void TurnOff();
+
+    // One growing step, the front rising by `offset`.
+    void GenerateRoad(float offset);
+
+    // Read-only views of the road's state.
+    [[nodiscard]] float slope() const { return verticalOffset; }
+    [[nodiscard]] float spacing() const { return pathplacementDistance; }
+    [[nodiscard]] bool growing() const { return isActive; }
+    [[nodiscard]] bool boosted() const { return onSpeedBoost; }
+    [[nodiscard]] Vec3 frontPosition() const { return pos; }
+    [[nodiscard]] float sinceSighting() const { return randomDirectionCooldown; }
+    [[nodiscard]] float sinceDrift() const { return randomDirectionFrequency; }
+
+private:
+    Engine::Weak<Engine::SplinePath> computer;
+    Engine::Weak<Engine::Object> opponent;
+    Engine::Weak<OpponentController> opponentController;
+    float interval = 0;       // unused
+    float verticalOffset = 0; // units the front rises per physics step
+    float refY = 0;
+    float refDistance = 0;
+    float pathplacementDistance = kRestSpacing; // units the front advances per physics step
+    Engine::LayerMask obstacleLayer;
+    std::array<Engine::RaycastHit, 1> hits; // the sweep keeps the nearest obstacle only
+    bool isActive = false;
+
+public:
+    int sensitivity = 1; // divisor of `axis`: each frame adds axis / sensitivity to the slope
+
+private:
+    std::vector<Engine::SplinePoint> points;
+    Vec3 pos;
+
+public:
+    float axis = 0; // the AI's steering value, in place of the player's drag
+
+private:
+    Engine::Weak<RoadParticleHandler> particleHandler;
+    Engine::Weak<OpponentRoadVisualizer> roadVisualizer;
+    Engine::Weak<Engine::Object> icicleTracker;
+    int nextSpawnInterval = 5; // growing steps from the last icicle to the next
+    int spawnCounter = 0;
+    bool onSpeedBoost = false;
+    float randomDirectionFrequency = 0; // seconds since the last drift draw
+    float randomDirectionCooldown = 0;  // seconds since the sweep last saw an obstacle
+};
