@@ -3,6 +3,7 @@
 // and two road meshes of 400 triangles rebuilt every step. Also each part on its own, and the heap
 // allocations of a step.
 
+#include "app/AllocationCounter.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/LayerMask.h"
@@ -14,49 +15,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
-// Counts every heap allocation of the program, Bullet's included (physics sends them through here).
-namespace {
-std::atomic<long long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    auto align = static_cast<std::size_t>(alignment);
-    std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded ? rounded : align)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return AllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+// The shared counter sees every heap allocation, Bullet's included (physics sends them through it).
 
 using namespace Engine;
 
@@ -192,9 +155,9 @@ void BM_PhysicsStep(benchmark::State& state) {
     long long grounded = level.grounded(), sighted = level.sighted();
     int pickups = level.pickups();
     for (auto _ : state) {
-        long long before = gAllocations.load();
+        long long before = static_cast<long long>(HeapAllocationCount());
         level.Step();
-        allocations += gAllocations.load() - before;
+        allocations += static_cast<long long>(HeapAllocationCount()) - before;
         ++steps;
     }
     state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
@@ -228,11 +191,11 @@ void BM_BoxSweep(benchmark::State& state) {
     std::array<RaycastHit, 1> hits;
     long long before = 0, allocations = 0, casts = 0;
     for (auto _ : state) {
-        before = gAllocations.load();
+        before = static_cast<long long>(HeapAllocationCount());
         benchmark::DoNotOptimize(level.physics().BoxCast(level.racer(1).transform().position(),
                                                          {1.6f, 1.6f, 1.6f}, Quat(), Vec3::Forward(), 18,
                                                          LayerMask::Of(kObstacle), hits));
-        allocations += gAllocations.load() - before;
+        allocations += static_cast<long long>(HeapAllocationCount()) - before;
         ++casts;
     }
     state.counters["allocs/cast"] = static_cast<double>(allocations) / static_cast<double>(casts);
