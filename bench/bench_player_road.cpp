@@ -1,8 +1,10 @@
 // The player's ice road as a level places it: the rig template with its 240 control points,
 // ribbon mesh and road collider, its racer, and the icicle pool.
-// BM_GrowingStep: one growing step of the road alone (window shift, speed signal, front move,
-// icicle when due, path rebuild with its mesh and collider), its slope swinging up and down.
-// BM_RacingFrame: one 0.02 s frame of the racing level, physics and the racer included.
+// Each iteration is one frame of 0.02 s, so one physics step, after the level start.
+// BM_RoadStep: the road alone, its racer switched off: the growing step (window shift, speed
+// signal, front move, an icicle when due, path rebuild with its mesh and collider), the frame's
+// smoothing, the collider's refit in the physics step and the icicles' growth.
+// BM_RacingFrame: the same with the rig's racer riding it.
 // Counters: allocs = heap allocations per iteration (0 once warm), points = control points.
 
 #include "app/AllocationCounter.h"
@@ -12,22 +14,20 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/spline/SplinePath.h"
-#include "road/RoadHandler.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
 struct Level {
     Engine::World world;
-    RoadHandler* road = nullptr;
     Engine::SplinePath* path = nullptr;
 
-    Level() {
+    explicit Level(bool withRacer) {
         RegisterAllComponents(Engine::ComponentRegistry::Instance());
         Engine::Json scene = Engine::Json::parse(R"({"name": "road", "objects": [
             {"name": "EventManager", "components": [{"type": "EventManager"}]},
@@ -40,8 +40,8 @@ struct Level {
             std::abort();
         }
         Engine::Object* rig = world.Find("PlayerRoad");
-        road = rig->GetComponent<RoadHandler>();
         path = rig->GetComponent<Engine::SplinePath>();
+        if (!withRacer) rig->transform().GetChild(2)->object().SetActive(false);
         world.Frame(0.02f);
         Managers::EventManager::Instance().OnONLevelStart();
         for (int i = 0; i < 300; ++i) // fills the icicle pool and warms every buffer
@@ -49,21 +49,8 @@ struct Level {
     }
 };
 
-void BM_GrowingStep(benchmark::State& state) {
-    Level level;
-    int step = 0;
-    uint64_t before = HeapAllocationCount();
-    for (auto _ : state) {
-        level.road->GenerateRoad(0.05f * std::sin(static_cast<float>(step++) * 0.05f));
-        benchmark::DoNotOptimize(level.path->Length());
-    }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(HeapAllocationCount() - before),
-                                                  benchmark::Counter::kAvgIterations);
-    state.counters["points"] = level.path->pointCount();
-}
-
-void BM_RacingFrame(benchmark::State& state) {
-    Level level;
+void Run(benchmark::State& state, bool withRacer) {
+    Level level(withRacer);
     uint64_t before = HeapAllocationCount();
     for (auto _ : state)
         level.world.Frame(0.02f);
@@ -72,9 +59,16 @@ void BM_RacingFrame(benchmark::State& state) {
     state.counters["points"] = level.path->pointCount();
 }
 
+void BM_RoadStep(benchmark::State& state) {
+    Run(state, false);
+}
+void BM_RacingFrame(benchmark::State& state) {
+    Run(state, true);
+}
+
 } // namespace
 
-BENCHMARK(BM_GrowingStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoadStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RacingFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,3 +1,4 @@
+#include "DresserTools.h"
 #include "EditCommands.h"
 #include "app/GameComponents.h"
 #include "platform/core/ComponentRegistry.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     validate->add_option("SCENE", validateScenes, "scene files");
     validate->add_flag("--all", all, "every scene of the build list");
 
+    AddDresserTools(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
     }
 
     RegisterAllComponents(Engine::ComponentRegistry::Instance());
+    if (int code = RunDresserTools(std::cout, std::cerr); code >= 0) return code;
     if (place->parsed()) return RunPlaceObstacles(placeScene, seed, std::cout, std::cerr);
     if (clear->parsed()) return RunClear(clearScene, std::cout, std::cerr);
     return RunValidate(validateScenes, all, std::cout, std::cerr);

@@ -11,6 +11,7 @@ void FlagDatabase::SetFlags(SharedArray<std::string> flagSprites) {
 
 std::string FlagDatabase::GetRandomFlag() {
     int count = static_cast<int>(_flagArray->size());
+    if (count == 0) return {};
     int k = RandomInt(0, count);
     if (_previousFlagIndex == -1)
         _previousFlagIndex = k;

@@ -14,6 +14,7 @@ std::string NameDatabase::GetRandomName() {
         ShuffleNamesArray();
         FillOutList();
     }
+    if (_namesList.empty()) return {};
     int k = RandomInt(0, static_cast<int>(_namesList.size()));
     return _namesList[static_cast<size_t>(k)];
 }

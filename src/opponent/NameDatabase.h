@@ -10,7 +10,8 @@
 // so a reshuffle here reorders the generator's array too. Names are drawn from a pool refilled
 // from the table, with replacement: a name stays in the pool after it is drawn. A pool under three
 // names is reshuffled and refilled before every draw. The tables outlive scenes; the next
-// level's generator replaces them. Main thread only.
+// level's generator replaces them. Before any table, or from an empty one, a draw gives an
+// empty name. Main thread only.
 class NameDatabase {
 public:
     static void GenerateNameTable(SharedArray<std::string> names);
@@ -24,6 +25,6 @@ private:
     static void FillOutList();
     static void ShuffleNamesArray();
 
-    static inline SharedArray<std::string> _namesTable;
+    static inline SharedArray<std::string> _namesTable = std::make_shared<std::vector<std::string>>();
     static inline std::vector<std::string> _namesList;
 };

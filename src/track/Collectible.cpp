@@ -6,9 +6,15 @@
 #include "platform/core/Object.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "track/CoinStack.h"
 #include "track/ContentValidator.h"
 
 void Collectible::Validate(const Collectible& collectible, ContentReport& report) {
+    const Engine::Transform* up = collectible.transform().parent();
+    const CoinStack* stack = up ? up->object().GetComponentInParent<CoinStack>() : nullptr;
+    if (collectible.type == CollectibleType::boost && stack && !stack->hasBoost)
+        report.Breach(collectible.object(),
+                      "a boost in a coin stack whose hasBoost is false escapes the course's boost budget");
     const Engine::Transform& t = collectible.transform();
     if (t.childCount() < 3) {
         report.Breach(

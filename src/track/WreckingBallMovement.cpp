@@ -34,8 +34,7 @@ void WreckingBallMovement::ONLevelEnd(bool) {
 }
 
 void WreckingBallMovement::SwingBall() {
-    // Without a positive duration every swing would end before it waits a frame, and the next
-    // would start at once, without end.
+    // Without a positive duration no swing would ever wait a frame.
     if (!(swingDuration > 0)) {
         if (Engine::Object* ball = _wreckingBallTransform.Get())
             ball->transform().SetLocalRotation(_startRotation);
@@ -45,19 +44,23 @@ void WreckingBallMovement::SwingBall() {
 }
 
 Engine::Sequence WreckingBallMovement::Swing(float d) {
-    Quat from = _reverse ? _endRotation : _startRotation;
-    Quat to = _reverse ? _startRotation : _endRotation;
-    float elapsed = 0;
-    while (elapsed <= d) {
+    // Each swing ends exactly on its pose and the next one starts back from there at once, in the
+    // same frame; one routine runs them all, so swinging allocates nothing.
+    for (;;) {
+        Quat from = _reverse ? _endRotation : _startRotation;
+        Quat to = _reverse ? _startRotation : _endRotation;
+        float elapsed = 0;
+        while (elapsed <= d) {
+            Engine::Object* ball = _wreckingBallTransform.Get();
+            if (!ball) co_return;
+            ball->transform().SetLocalRotation(
+                Quat::Nlerp(from, to, Easings::QuadEaseInOut(elapsed, 0, 1, d)));
+            elapsed += world().time().deltaTime;
+            co_await Engine::NextFrame();
+        }
         Engine::Object* ball = _wreckingBallTransform.Get();
         if (!ball) co_return;
-        ball->transform().SetLocalRotation(Quat::Nlerp(from, to, Easings::QuadEaseInOut(elapsed, 0, 1, d)));
-        elapsed += world().time().deltaTime;
-        co_await Engine::NextFrame();
+        ball->transform().SetLocalRotation(to);
+        _reverse = !_reverse;
     }
-    Engine::Object* ball = _wreckingBallTransform.Get();
-    if (!ball) co_return;
-    ball->transform().SetLocalRotation(to);
-    _reverse = !_reverse;
-    SwingBall();
 }

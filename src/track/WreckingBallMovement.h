@@ -27,7 +27,7 @@ public:
     void SwingBall();
 
 private:
-    // One swing from one pose to the other; starts the next swing as it ends.
+    // Swings from one pose to the other and back, d seconds each way, until stopped.
     Engine::Sequence Swing(float d);
 
     Engine::Weak<Engine::Object> _wreckingBallTransform;

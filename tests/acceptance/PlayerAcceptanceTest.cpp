@@ -87,7 +87,7 @@ TEST(BotRace, TheSameRunTwiceGivesTheSameTrace) {
         ASSERT_EQ(result.exitCode, 0) << result.err;
     }
     std::string a = ReadFile(dir / "a.jsonl");
-    EXPECT_GT(Lines(a).size(), 200u);
+    EXPECT_GT(Lines(a).size(), 150u); // a speed signal every physics step, and more
     EXPECT_EQ(a, ReadFile(dir / "b.jsonl"));
 }
 

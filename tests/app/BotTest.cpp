@@ -1,0 +1,137 @@
+#include "app/Bot.h"
+#include "app/GameComponents.h"
+#include "core/EventManager.h"
+#include "core/InputHandler.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/spline/SplinePath.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "road/RoadHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using Engine::Object;
+using Engine::World;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+// The game's first level with the bot at the controls.
+class BotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::PreferenceStore::CloseShared();
+        RegisterAllComponents(Engine::ComponentRegistry::Instance());
+        std::string error;
+        ASSERT_TRUE(Engine::SceneLoader::UseBuildList(world, error)) << error;
+        world.System<Bot>();
+        ASSERT_TRUE(world.LoadSceneNow(1, error)) << error;
+        input = &world.System<Engine::Input>();
+        playArea = world.FindObjectOfType<InputHandler>();
+        ASSERT_NE(playArea, nullptr);
+    }
+    void TearDown() override { Engine::PreferenceStore::CloseShared(); }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            world.Frame(kFrame);
+    }
+    void RunUntilStarted() {
+        for (int i = 0; i < 120 && !playArea->levelStarted(); ++i)
+            world.Frame(kFrame);
+        ASSERT_TRUE(playArea->levelStarted());
+    }
+    [[nodiscard]] float Front() const {
+        auto* path = world.FindObjectOfType<RoadHandler>()->object().GetComponent<Engine::SplinePath>();
+        return path->GetPointWorld(path->pointCount() - 1).y;
+    }
+
+    // A button on the level's canvas, `size` pixels of the 1080 x 1920 reference across.
+    struct Clicks {
+        int count = 0;
+        void OnClick() { ++count; }
+    };
+    Engine::Button& AddButton(const char* name, Vec2 anchor, Clicks& clicks) {
+        Object& canvas = *world.Find("Canvas");
+        Object& o = world.CreateObject(name, &canvas.transform());
+        auto& rect = o.AddComponent<Engine::RectTransform>();
+        rect.anchorMin = rect.anchorMax = anchor;
+        rect.sizeDelta = {360, 160};
+        o.AddComponent<Engine::Image>();
+        auto& button = o.AddComponent<Engine::Button>();
+        button.onClick.AddListener(&clicks, &Clicks::OnClick);
+        return button;
+    }
+
+    World world;
+    Engine::Input* input = nullptr;
+    InputHandler* playArea = nullptr;
+};
+
+TEST_F(BotTest, StartsTheLevelAMomentAfterThePromptAndShapesTheRoadWithTheSameTouch) {
+    RunUntilStarted();
+    double started = world.time().unscaledTime;
+    EXPECT_GE(started, 0.5);
+    EXPECT_LT(started, 0.6);
+    EXPECT_TRUE(input->held());
+
+    Frames(150); // the front rises from its resting height into the bot's wave
+    float highest = 0, lowest = 6, worst = 0;
+    int lifted = 0;
+    for (int i = 0; i < 7 * 60; ++i) {
+        world.Frame(kFrame);
+        float front = Front();
+        highest = std::max(highest, front);
+        lowest = std::min(lowest, front);
+        // The finger follows what it sees: the front lags its wave by a fraction of a second.
+        float lag = 0.3f;
+        worst = std::max(worst,
+                         std::abs(front - Bot::WantedFrontHeight(world.time().unscaledTime - started - lag)));
+        if (!input->held()) ++lifted;
+    }
+    EXPECT_GT(highest, 4.0f);
+    EXPECT_LT(lowest, 2.0f);
+    EXPECT_LT(worst, 0.8f);
+    EXPECT_LT(lifted, 10); // only the odd regrip lets go
+}
+
+TEST_F(BotTest, AfterTheRaceItPressesOnlyTheButtonThatCameUpOnceItHasSettled) {
+    Clicks pause, next;
+    AddButton("Pause", {0.85f, 0.93f}, pause);
+    RunUntilStarted();
+    Frames(60);
+    Managers::EventManager::Instance().ONOnGameOver();
+    Frames(2);
+    EXPECT_FALSE(input->held()); // the skater is down: the finger lets go
+
+    AddButton("TryAgain", {0.5f, 0.4f}, next);
+    Frames(30);
+    EXPECT_EQ(next.count, 0); // still looking
+    Frames(60);
+    EXPECT_EQ(next.count, 1);
+    EXPECT_EQ(pause.count, 0);
+}
+
+TEST_F(BotTest, AGameStoppedUnderATipIsTouchedAgain) {
+    RunUntilStarted();
+    Frames(30);
+    world.time().timeScale = 0;
+    int presses = 0;
+    for (int i = 0; i < 90; ++i) {
+        world.Frame(kFrame);
+        if (input->wentDown()) ++presses;
+    }
+    EXPECT_EQ(presses, 1); // lifted after a moment, then down again half a second later
+    world.time().timeScale = 1;
+    Frames(5);
+    EXPECT_TRUE(input->held());
+}
+
+} // namespace
