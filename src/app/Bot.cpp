@@ -23,8 +23,9 @@ constexpr float kWaveHeight = 1.5f; // up and down from it
 constexpr float kWaveSeconds = 8;   // one climb and one dive
 constexpr float kClimbPerGap = 3;   // wanted climb, units per second per unit of height missing
 constexpr float kMaxClimb = 4;      // units per second
-// Pixels of drag per unit per second of climb missing: about half of what one frame's drag
-// changes, so the correction settles over a few frames instead of overshooting.
+// Pixels of drag per unit per second of climb missing: about half of what would close the gap in
+// one frame with the level's drag settings, so the correction settles over a few frames instead
+// of overshooting.
 constexpr float kPixelsPerClimb = 8;
 constexpr float kMaxPixelsPerFrame = 24;
 constexpr float kEdgeMargin = 0.15f;  // of the screen height, kept free at the top and bottom
@@ -177,13 +178,15 @@ void Bot::Steer(float frontHeight) {
     float pixels =
         std::clamp(kPixelsPerClimb * (wantedClimb - climb_), -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
     if (std::abs(pixels) < 0.5f) return;
-    Move({position_.x, position_.y + pixels});
+    float y = position_.y + pixels;
     float margin = kEdgeMargin * static_cast<float>(input_.screenHeight());
-    if (position_.y < margin || position_.y > static_cast<float>(input_.screenHeight()) - margin) Regrip();
-}
-
-void Bot::Regrip() {
-    finger_ = Finger::Still;
+    if (y < margin || y > static_cast<float>(input_.screenHeight()) - margin) {
+        // Out of room: this move is dropped, so the next frame reads a still finger and the
+        // road keeps no drag through the lift.
+        finger_ = Finger::Still;
+        return;
+    }
+    Move({position_.x, y});
 }
 
 void Bot::SceneButtons() {

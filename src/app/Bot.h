@@ -46,7 +46,6 @@ private:
     void Move(Vec2 position);
     void Release();
     void Steer(float frontHeight);
-    void Regrip();
     // A button that has come up since the race, fully shown and under nothing else; or null.
     [[nodiscard]] Engine::Button* EndScreenButton();
     void NoteRaceButtons();

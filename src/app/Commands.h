@@ -15,6 +15,7 @@ struct PlayOptions {
     bool fullscreen = false;
     uint64_t seed = 1;
     std::string trace; // empty: no trace
+    std::string scene; // a content scene to open alone instead of booting (the dresser); needs a window
 };
 int RunPlay(const PlayOptions& options);
 
@@ -27,6 +28,7 @@ struct ScreenshotOptions {
     int width = 540, height = 960;
     std::string dataDir;
     uint64_t seed = 1;
+    std::string scene; // a content scene to open alone instead of the build (the dresser)
 };
 int RunScreenshot(const ScreenshotOptions& options);
 

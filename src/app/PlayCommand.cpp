@@ -72,12 +72,17 @@ int RunPlay(const PlayOptions& options) {
     std::string error;
     // Declared before the session, so the GL objects the world holds go while their context lives.
     std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
+    if (!window && !options.scene.empty()) {
+        std::fprintf(stderr, "rimeway: %s: the dresser needs a window\n", error.c_str());
+        return 1;
+    }
     if (!window) return RunWithoutDisplay(options, error);
 
     SessionOptions run;
     run.seed = options.seed;
     run.tracePath = options.trace;
     run.dataDir = options.dataDir;
+    run.scene = options.scene;
     run.width = window->drawableWidth();
     run.height = window->drawableHeight();
     run.realClock = true;

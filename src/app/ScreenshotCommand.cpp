@@ -27,6 +27,7 @@ int RunScreenshot(const ScreenshotOptions& options) {
 
     SessionOptions run;
     run.level = options.level;
+    run.scene = options.scene;
     run.seed = options.seed;
     run.inputFile = options.input;
     run.bot = options.bot;

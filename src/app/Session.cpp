@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Content.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -111,6 +112,12 @@ int Session::Open(std::string& error) {
     }
     if (!options_.inputFile.empty() && !state_->script.Load(options_.inputFile, error)) return 2;
     if (!Engine::SceneLoader::UseBuildList(world, error)) return 2;
+    if (!options_.scene.empty()) {
+        std::string path = Engine::Content::PathOf(options_.scene);
+        world.SetSceneSource(1, [path](Engine::World& w, int, std::string& err) {
+            return Engine::SceneLoader::BuildScene(w, path, err);
+        });
+    }
     int first = options_.level < 0 ? 0 : options_.level;
     if (first >= world.sceneCount()) {
         error = "--level " + std::to_string(first) + ": no scene with that build index (the build list has " +

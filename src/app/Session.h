@@ -11,7 +11,8 @@ class World;
 } // namespace Engine
 
 struct SessionOptions {
-    int level = -1; // build index to open first; -1 boots like a launch, from the loading scene
+    int level = -1;    // build index to open first; -1 boots like a launch, from the loading scene
+    std::string scene; // a scene file of the content, opened alone outside the build order (the dresser)
     uint64_t seed = 1;
     std::string inputFile; // an input script; empty for none
     bool bot = false;

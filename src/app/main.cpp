@@ -45,11 +45,6 @@ void AddPlayOptions(CLI::App& app, PlayOptions& play, std::string& size) {
         ->option_text("FILE");
 }
 
-int NotYet(const char* what) {
-    std::fprintf(stderr, "rimeway: %s is not available yet\n", what);
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,8 +113,11 @@ int main(int argc, char** argv) {
         ->option_text("DIR");
     shotCommand->add_option("--seed", shot.seed, "seed of the random generator (default 1)")
         ->option_text("S");
+    shotCommand->add_option("--scene", shot.scene, "a content scene to open alone, e.g. scenes/dresser.json")
+        ->option_text("FILE");
 
     CLI::App* dresserCommand = app.add_subcommand("dresser", "open the character dresser scene");
+    AddPlayOptions(*dresserCommand, play, playSize);
 
     std::vector<std::string> prefsArgs;
     std::string prefsDataDir;
@@ -148,9 +146,9 @@ int main(int argc, char** argv) {
         if (!shotSize.empty()) ParseSize(shotSize, shot.width, shot.height);
         return RunScreenshot(shot);
     }
-    if (dresserCommand->parsed()) return NotYet("the dresser");
     if (prefsCommand->parsed()) return RunPrefsCommand(prefsDataDir, prefsArgs, std::cout, std::cerr);
     if (reportCommand->parsed()) return RunAnalyticsReport(analyticsDataDir, std::cout, std::cerr);
+    if (dresserCommand->parsed()) play.scene = "scenes/dresser.json";
     if (!playSize.empty()) ParseSize(playSize, play.width, play.height);
     return RunPlay(play);
 }

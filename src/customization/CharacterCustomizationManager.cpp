@@ -23,6 +23,10 @@ void CharacterCustomizationManager::OnDisable() {
     customization.Save();
 }
 
+void CharacterCustomizationManager::OnApplicationQuit() {
+    customization.Save();
+}
+
 void CharacterCustomizationManager::SelectOption(const std::string& categoryID, const std::string& optionID) {
     customization.selectedOptions[categoryID] = optionID;
     ApplyCustomization();

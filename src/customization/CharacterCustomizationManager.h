@@ -16,7 +16,7 @@ class Animator;
 // The character dresser, on the character: the character holds every variant of every category
 // as an object, and exactly the selected ones are switched on. Every start begins from the
 // defaults, the first option of each category; the selection is stored as JSON when the manager
-// is disabled, leaving the scene included, and never read back. The category menu
+// is disabled, leaving the scene included, or the game quits, and it is never read back. The category menu
 // (UI_CusomizationManager) and the options panel must exist before it starts. The records stay
 // put for the scene's life: the menus keep pointers to them.
 class CharacterCustomizationManager : public Engine::Component {
@@ -29,6 +29,8 @@ public:
 
     void Start() override;
     void OnDisable() override;
+    // The end of the run tears the world down without disabling anything, so quitting saves too.
+    void OnApplicationQuit() override;
 
     void SelectOption(const std::string& categoryID, const std::string& optionID);
     // Every variant off, then the selected ones on: every option whose id matches, not only the

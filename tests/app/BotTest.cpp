@@ -102,6 +102,23 @@ TEST_F(BotTest, StartsTheLevelAMomentAfterThePromptAndShapesTheRoadWithTheSameTo
     EXPECT_LT(lifted, 10); // only the odd regrip lets go
 }
 
+TEST_F(BotTest, NearTheEdgeOfTheScreenItLetsGoWithoutLeavingADragBehindAndStartsAgainInTheMiddle) {
+    RunUntilStarted();
+    // A road that barely answers the finger sends it far up and down the screen.
+    world.FindObjectOfType<RoadHandler>()->sensitivity = 4000;
+    int lifts = 0;
+    for (int i = 0; i < 12 * 60; ++i) {
+        world.Frame(kFrame);
+        if (!input->wentUp()) continue;
+        ++lifts;
+        EXPECT_EQ(world.FindObjectOfType<RoadHandler>()->lastAxis(), 0.0f) << "frame " << i;
+        world.Frame(kFrame);
+        EXPECT_TRUE(input->wentDown());
+        EXPECT_EQ(input->position().y, 480);
+    }
+    EXPECT_GT(lifts, 0);
+}
+
 TEST_F(BotTest, AfterTheRaceItPressesOnlyTheButtonThatCameUpOnceItHasSettled) {
     Clicks pause, next;
     AddButton("Pause", {0.85f, 0.93f}, pause);

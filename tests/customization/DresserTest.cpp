@@ -184,6 +184,13 @@ TEST_F(DresserTest, DisablingStoresTheSelectionAndTheNextStartBeginsFromTheDefau
     EXPECT_FALSE(character.transform().Find("Hat_Model_2")->object().activeSelf());
 }
 
+TEST_F(DresserTest, QuittingTheGameStoresTheSelectionToo) {
+    manager->SelectOption("Scarf", "Scarf_2");
+    world.Quit();
+    nlohmann::json stored = nlohmann::json::parse(PreferenceStore::Shared().GetString("CharacterCustomization"));
+    EXPECT_EQ(stored["selectedOptions"]["Scarf"], "Scarf_2");
+}
+
 TEST_F(DresserTest, SetNamesAndSetIconsFillTheRecordsFromTheModels) {
     manager->categories[0].name = "Hair";
     manager->categories[0].options[0].model->name = "Top_Hat";

@@ -1,0 +1,196 @@
+#include "OpponentRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace OpponentTesting;
+
+// One row of the AI's table: the racer's height, the obstacle's, and the answer in and out of a
+// boost.
+struct TableCase {
+    const char* name;
+    float racer;
+    float obstacle;
+    float boosted;
+    float unboosted;
+};
+
+class CheckObstaclesTable : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(CheckObstaclesTable, SetsAxisFromTheHeightsOfTheRacerAndTheObstacleAhead) {
+    const TableCase& c = GetParam();
+    for (bool boost : {false, true}) {
+        OpponentRig rig;
+        rig.Frames(1);
+        if (boost) rig.road->OnSpeedBoost(true);
+        Vec3 p = rig.RacerPosition();
+        rig.racer->transform().SetPosition({p.x, c.racer, p.z});
+        rig.AddObstacle(10, c.obstacle);
+        rig.road->CheckObstacles();
+        EXPECT_FLOAT_EQ(rig.road->axis, boost ? c.boosted : c.unboosted)
+            << c.name << (boost ? " boosted" : "");
+        EXPECT_EQ(rig.road->sinceSighting(), 0);
+        EXPECT_EQ(rig.road->sinceDrift(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CheckObstaclesTable,
+                         ::testing::Values(TableCase{"AboveALowRacer", 1, 2, 0.8f, 0.4f},
+                                           TableCase{"AboveARacerAtTwo", 2, 2.5f, 0.8f, -0.4f},
+                                           TableCase{"AboveAHighRacer", 3, 4, 0.8f, -0.4f},
+                                           TableCase{"LevelWithTheRacer", 3, 3, 0.8f, -0.4f},
+                                           TableCase{"BelowARacerOverSix", 7, 6, -0.8f, -0.4f},
+                                           TableCase{"BelowARacerAtSix", 6, 5, 0.8f, 0.4f},
+                                           TableCase{"BelowAMiddleRacer", 3, 2, 0.8f, 0.4f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckObstacles, SeesOnlyTheObstacleLayerAndOnlyWithinEighteenUnits) {
+    OpponentRig rig;
+    rig.Frames(1);
+    Engine::Object& far = rig.AddObstacle(21, rig.RacerPosition().y + 1);
+    Engine::Object& other = rig.AddObstacle(8, rig.RacerPosition().y + 1);
+    other.layer = 0;
+    rig.road->CheckObstacles();
+    EXPECT_EQ(rig.road->axis, 0);
+    EXPECT_GT(rig.road->sinceSighting(), 0);
+    far.transform().Translate({0, 0, -4}); // now 17 ahead: within the sweep and its box
+    rig.road->CheckObstacles();
+    EXPECT_NE(rig.road->axis, 0);
+}
+
+TEST(CheckObstacles, RunsLevelForASecondAfterTheBoxEmptiesThenDrawsASlopeEveryHalfSecond) {
+    OpponentRig rig;
+    rig.Frames(1);
+    Engine::Object& bar = rig.AddObstacle(10, rig.RacerPosition().y + 1);
+    rig.Frames(1);
+    EXPECT_NE(rig.road->axis, 0);
+    rig.world.Destroy(bar.transform().parent()->object());
+    rig.Frames(1); // the destruction lands at the end of this frame
+
+    int draws = 0;
+    float sinceDrift = 0, axis = rig.road->axis;
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        rig.Frames(1);
+        float cooldown = rig.road->sinceSighting();
+        if (cooldown < 1) {
+            EXPECT_EQ(rig.road->axis, 0) << "frame " << frame;
+            EXPECT_EQ(rig.road->sinceDrift(), 0);
+            continue;
+        }
+        if (rig.road->sinceDrift() == 0) { // a draw in this frame
+            ++draws;
+            EXPECT_GT(sinceDrift + kFrame, 0.5f) << "frame " << frame;
+            EXPECT_LE(sinceDrift, 0.5f) << "frame " << frame;
+            EXPECT_GE(rig.road->axis, -0.3f);
+            EXPECT_LE(rig.road->axis, 0.3f);
+        } else {
+            EXPECT_EQ(rig.road->axis, axis) << "held between draws, frame " << frame;
+        }
+        sinceDrift = rig.road->sinceDrift();
+        axis = rig.road->axis;
+    }
+    EXPECT_GE(draws, 8);
+    EXPECT_LE(draws, 10);
+}
+
+TEST(OpponentRoad, WaitsForTheLevelStartThenSignalsItsRestSpacingOfPoint245EachStep) {
+    OpponentRig rig;
+    rig.Frames(30);
+    EXPECT_FALSE(rig.road->growing());
+    EXPECT_EQ(rig.Front(), (Vec3{-7, 1, 59.75f}));
+    EXPECT_EQ(rig.visualizer->speed(), 0);
+    rig.StartLevel();
+    EXPECT_EQ(rig.visualizer->speed(), 3);
+    for (int frame = 0; frame < 20; ++frame) { // the AI runs level for its first second
+        Vec3 before = rig.Front();
+        long steps = rig.world.time().physicsStepCount;
+        rig.Frames(1);
+        int grown = static_cast<int>(rig.world.time().physicsStepCount - steps);
+        EXPECT_EQ(rig.road->spacing(), OpponentRoadHandler::kRestSpacing);
+        EXPECT_NEAR(rig.Front().z - before.z, 0.245f * static_cast<float>(grown), 1e-4f);
+        EXPECT_FLOAT_EQ(rig.controller->targetSpeed, 12.25f);
+        EXPECT_FLOAT_EQ(rig.animator->speed, 0.98f);
+    }
+}
+
+TEST(OpponentRoad, ABoostHoldsTheSpacingAtExactlyPoint37WhateverTheAxis) {
+    OpponentRig rig;
+    rig.Frames(1);
+    rig.StartLevel();
+    rig.Frames(10);
+    Engine::Object& bar = rig.AddObstacle(12, rig.RacerPosition().y + 1);
+    rig.road->OnSpeedBoost(true);
+    EXPECT_FLOAT_EQ(rig.controller->targetSpeed, 18.5f);
+    EXPECT_FLOAT_EQ(rig.visualizer->speed(), 4.44f);
+    for (int frame = 0; frame < 90; ++frame) {
+        bar.transform().SetPosition(rig.RacerPosition() + Vec3{0, 1, 12}); // always ahead, never met
+        Vec3 before = rig.Front();
+        long steps = rig.world.time().physicsStepCount;
+        rig.Frames(1);
+        int grown = static_cast<int>(rig.world.time().physicsStepCount - steps);
+        ASSERT_TRUE(rig.road->boosted());
+        EXPECT_FLOAT_EQ(rig.road->axis, 0.8f);
+        EXPECT_EQ(rig.road->spacing(), OpponentRoadHandler::kBoostSpacing) << "frame " << frame;
+        EXPECT_NEAR(rig.Front().z - before.z, 0.37f * static_cast<float>(grown), 1e-4f);
+    }
+    EXPECT_GT(rig.road->slope(), 0); // the table still shapes the slope
+}
+
+struct StopCase {
+    const char* event;
+    bool growsOn;
+};
+
+class OpponentRoadStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(OpponentRoadStops, AGameOverOrThePlayersWinStopsItButTheOpponentsWinDoesNot) {
+    const StopCase& c = GetParam();
+    OpponentRig rig;
+    rig.Frames(1);
+    rig.StartLevel();
+    rig.Frames(10);
+    std::string event = c.event;
+    if (event == "OnGameOver") rig.bus().ONOnGameOver();
+    if (event == "OnWinCondition") rig.bus().ONOnWinCondition();
+    if (event == "OnOpponentWin") rig.bus().ONOnOpponentWin();
+    Vec3 front = rig.Front();
+    rig.Frames(20);
+    EXPECT_EQ(rig.road->growing(), c.growsOn);
+    if (c.growsOn) {
+        EXPECT_GT(rig.Front().z, front.z + 4);
+    } else {
+        EXPECT_EQ(rig.Front(), front);
+    }
+    EXPECT_EQ(rig.visualizer->speed(), 3) << "a stop leaves the scroll running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, OpponentRoadStops,
+                         ::testing::Values(StopCase{"OnGameOver", false}, StopCase{"OnWinCondition", false},
+                                           StopCase{"OnOpponentWin", true}),
+                         [](const auto& info) { return std::string(info.param.event); });
+
+TEST(OpponentRoad, AfterTheDeathNoPointsAreAddedAndTwoSecondsLaterRoadAndBodyAreGone) {
+    OpponentRig rig;
+    rig.Frames(1);
+    rig.StartLevel();
+    rig.Frames(20);
+    rig.AddObstacle(0, rig.RacerPosition().y, {2, 2, 1});
+    rig.Frames(2);
+    ASSERT_EQ(rig.log.deaths, 1);
+    EXPECT_FALSE(rig.road->growing());
+    EXPECT_EQ(rig.visualizer->speed(), 0);
+    Vec3 front = rig.Front();
+    rig.Seconds(1.9f);
+    EXPECT_EQ(rig.Front(), front);
+    EXPECT_TRUE(rig.root->activeSelf());
+    EXPECT_TRUE(rig.racer->activeInHierarchy());
+    rig.Seconds(0.2f);
+    EXPECT_FALSE(rig.root->activeSelf());
+    EXPECT_FALSE(rig.racer->activeInHierarchy());
+    EXPECT_FALSE(rig.skater->activeInHierarchy());
+}
+
+} // namespace
