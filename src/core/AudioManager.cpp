@@ -1,5 +1,6 @@
 #include "core/AudioManager.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 
@@ -36,13 +37,24 @@ void AudioManager::Describe(Engine::FieldList<AudioManager>& f) {
         .Add("bodyFallSoundSfx", &AudioManager::bodyFallSoundSfx);
 }
 
+bool AudioManager::Ready(const Engine::Weak<Engine::AudioSource>& source, const char* name) {
+    if (source) return true;
+    // An unassigned source is a content error: reported once, and the sound is skipped.
+    if (!reportedMissingSource_)
+        Engine::Log(std::string("AudioManager has no ") + name + "; its sounds are skipped");
+    reportedMissingSource_ = true;
+    return false;
+}
+
 void AudioManager::OneShot(const Engine::Weak<Engine::AudioSource>& source, float pitch,
                            const Engine::ClipRef& clip) {
+    if (!Ready(source, &source == &extraSfxSource ? "extraSfxSource" : "sfxSource")) return;
     source->pitch = pitch;
     source->PlayOneShot(clip);
 }
 
 void AudioManager::PlayJingle(const Engine::ClipRef& clip) {
+    if (!Ready(musicSource, "musicSource")) return;
     musicSource->Stop();
     musicSource->loop = false;
     musicSource->PlayOneShot(clip);
@@ -50,6 +62,7 @@ void AudioManager::PlayJingle(const Engine::ClipRef& clip) {
 
 void AudioManager::PlayMusic(bool isPlaying) {
     TraceCall("PlayMusic", isPlaying);
+    if (!Ready(musicSource, "musicSource")) return;
     if (isPlaying) {
         musicSource->clip = musicClip;
         musicSource->loop = true;

@@ -45,8 +45,11 @@ public:
     void PlayIceSkateSfx();
 
 private:
+    bool Ready(const Engine::Weak<Engine::AudioSource>& source, const char* name);
     void OneShot(const Engine::Weak<Engine::AudioSource>& source, float pitch, const Engine::ClipRef& clip);
     void PlayJingle(const Engine::ClipRef& clip);
+
+    bool reportedMissingSource_ = false;
 };
 
 } // namespace Managers

@@ -287,6 +287,16 @@ TEST_F(AudioManagerTest, CollectPitchStaysOnTheEffectsSourceUntilTheNextFunction
     EXPECT_EQ(sfx->pitch, 1.0f);
 }
 
+TEST(AudioManager, AServiceWithoutSourcesSkipsItsSoundsInsteadOfCrashing) {
+    World world;
+    auto& audio = Managers::AudioManager::Instance(); // made on demand, with no scene settings
+    audio.PlayMusic(true);
+    audio.PlayCollect();
+    audio.PlayIceSkateSfx();
+    audio.PlayWinMusic();
+    EXPECT_EQ(world.System<Engine::AudioSystem>().activeOneShots(), 0);
+}
+
 TEST_F(AudioManagerTest, MusicRestartsAndJinglesPlayOnceWithoutLooping) {
     audio->PlayMusic(true);
     for (int i = 0; i < 30; ++i)
