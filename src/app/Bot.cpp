@@ -4,15 +4,19 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/spline/SplinePath.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
 #include "road/RoadHandler.h"
+#include "track/EndingMultiplier.h"
+#include "track/Obstacle.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -22,7 +26,7 @@ constexpr float kRestHeight = 3;    // the middle of the road's 0 to 6 band
 constexpr float kWaveHeight = 1.5f; // up and down from it
 constexpr float kWaveSeconds = 8;   // one climb and one dive
 constexpr float kClimbPerGap = 3;   // wanted climb, units per second per unit of height missing
-constexpr float kMaxClimb = 4;      // units per second
+constexpr float kMaxClimb = 5;      // units per second
 // Pixels of drag per unit per second of climb missing: about half of what would close the gap in
 // one frame with the level's drag settings, so the correction settles over a few frames instead
 // of overshooting.
@@ -31,6 +35,20 @@ constexpr float kMaxPixelsPerFrame = 24;
 constexpr float kEdgeMargin = 0.15f;  // of the screen height, kept free at the top and bottom
 constexpr float kSmallestButton = 40; // pixels across; smaller is still popping in
 constexpr int kSettleFrames = 45;     // a button must stay up this long before it is pressed
+
+// The skater as the road carries it: its feet on the road, this tall, this long and this wide.
+constexpr float kBodyHeight = 1.6f;
+constexpr float kBodyHalfLength = 0.35f;
+constexpr float kBodyHalfWidth = 0.35f;
+constexpr float kLowestRoad = 0.3f; // inside the road's 0 to 6 band, with room to spare
+constexpr float kHighestRoad = 5.7f;
+constexpr float kRoomy = 0.7f;       // room above or below the skater that is enough
+constexpr float kFrontLead = 4;      // the front holds its height from this far before a shape
+constexpr float kFrontTail = 3;      // to this far beyond it
+constexpr float kTimingSlack = 0.3f; // seconds either side of a crossing of something that moves
+constexpr int kMaxSpans = 48;
+// Heights of the skater's middle above its feet, at the wall.
+constexpr float kBodyMiddle = 0.8f;
 
 // The scene's own objects only; unlike World's finders this allocates nothing, so the bot leaves
 // the run's allocation figures to the game.
@@ -46,11 +64,210 @@ bool Contains(const std::vector<Engine::Weak<Engine::Button>>& list, const Engin
 
 } // namespace
 
-Bot::Bot(Engine::World& world) : world_(world), input_(world.System<Engine::Input>()) {}
+// The bot's generator starts where the run's seed put the game's, without drawing from it.
+Bot::Bot(Engine::World& world)
+    : world_(world), input_(world.System<Engine::Input>()), random_(world.random()) {
+    watched_.reserve(64);
+}
 
 float Bot::WantedFrontHeight(double seconds) {
     double phase = 2 * std::numbers::pi * seconds / kWaveSeconds;
     return kRestHeight + kWaveHeight * static_cast<float>(std::sin(phase));
+}
+
+float Bot::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
+    constexpr float kStep = 0.05f;
+    auto room = [&](float h) {
+        float least = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < count; ++i)
+            least = std::min(least, std::max(spans[i].low - (h + bodyHeight), h - spans[i].high));
+        return least;
+    };
+    float best = -std::numeric_limits<float>::infinity();
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f; h += kStep)
+        best = std::max(best, room(h));
+    float enough = std::min(best, kRoomy);
+    float chosen = current, nearest = std::numeric_limits<float>::infinity();
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f; h += kStep) {
+        if (room(h) < enough - 1e-4f) continue;
+        if (std::abs(h - current) < nearest) {
+            nearest = std::abs(h - current);
+            chosen = h;
+        }
+    }
+    return chosen;
+}
+
+bool Bot::InView(Vec3 point) const {
+    const Engine::Camera* camera = Engine::Camera::Main(world_);
+    if (!camera) return true;
+    const Engine::Transform& t = camera->transform();
+    Vec3 local = t.rotation().Inverse() * (point - t.position());
+    if (local.z < camera->nearClipPlane || local.z > camera->farClipPlane) return false;
+    float tanHalf = std::tan(camera->fieldOfView * 0.5f * std::numbers::pi_v<float> / 180);
+    float aspect = static_cast<float>(input_.screenWidth()) / static_cast<float>(input_.screenHeight());
+    return std::abs(local.y) <= local.z * tanHalf && std::abs(local.x) <= local.z * tanHalf * aspect;
+}
+
+void Bot::Observe(Watched& w, const Engine::Bounds& b, double now) {
+    Vec3 step = b.center - w.last.center;
+    w.last = b;
+    if (std::abs(step.x) + std::abs(step.y) < 1e-5f) return;
+    if (!w.moves) {
+        // The axis it moves along most, judged by its first move: the other axis of a swinging
+        // ball turns twice in one swing.
+        w.moves = true;
+        w.axis = std::abs(step.x) > std::abs(step.y) ? 0 : 1;
+        w.previous = w.axis == 0 ? b.center.x : b.center.y;
+        return;
+    }
+    float v = w.axis == 0 ? b.center.x : b.center.y;
+    float delta = v - w.previous;
+    w.previous = v;
+    if (std::abs(delta) < 1e-5f) return;
+    int direction = delta > 0 ? 1 : -1;
+    if (w.direction != 0 && direction != w.direction && w.turns[1] < 0) {
+        if (w.turns[0] < 0) {
+            w.turns[0] = now;
+        } else {
+            w.turns[1] = now;
+        }
+    }
+    w.direction = direction;
+    if (w.turns[0] >= 0 && w.turns[1] < 0 && w.sampleCount < kSamples) {
+        w.samples[static_cast<size_t>(w.sampleCount)] = b;
+        w.sampleTimes[static_cast<size_t>(w.sampleCount)] = now;
+        ++w.sampleCount;
+    }
+}
+
+bool Bot::Predict(const Watched& w, double t, Engine::Bounds& out) const {
+    if (!w.moves) {
+        out = w.last;
+        return true;
+    }
+    if (w.turns[1] < 0 || w.sampleCount == 0) return false;
+    // It swings to and fro: the way back retraces the way out.
+    double half = w.turns[1] - w.turns[0];
+    double u = std::fmod(t - w.turns[0], 2 * half);
+    if (u < 0) u += 2 * half;
+    if (u > half) u = 2 * half - u;
+    double at = w.turns[0] + u;
+    int i = 0;
+    while (i + 1 < w.sampleCount && w.sampleTimes[static_cast<size_t>(i + 1)] <= at)
+        ++i;
+    out = w.samples[static_cast<size_t>(i)];
+    return true;
+}
+
+float Bot::PlanHeight(Watched& w, const PlayerController& player, float current) {
+    Vec3 p = player.transform().position();
+    double now = world_.time().time;
+    float speed = std::max(speed_, 5.0f);
+    double enter = now + (w.last.min().z - kBodyHalfLength - p.z) / speed;
+    double exit = now + (w.last.max().z + kBodyHalfLength - p.z) / speed;
+    if (w.moves) {
+        enter -= kTimingSlack;
+        exit += kTimingSlack;
+    }
+    std::array<Span, kMaxSpans> spans;
+    int count = 0;
+    double step = std::max((exit - enter) / (kMaxSpans - 1), 1.0 / 120);
+    for (double t = enter; t <= exit + 1e-6 && count < kMaxSpans; t += step) {
+        Engine::Bounds b;
+        if (!Predict(w, t, b)) {
+            // Its rhythm is not known yet: wherever it has been so far it may be again.
+            b = w.last;
+            if (w.moves) spans[static_cast<size_t>(count++)] = {-100, 100};
+            break;
+        }
+        if (b.max().x < p.x - kBodyHalfWidth || b.min().x > p.x + kBodyHalfWidth) continue;
+        spans[static_cast<size_t>(count++)] = {b.min().y, b.max().y};
+        if (!w.moves) break;
+    }
+    return ClearHeight(spans.data(), count, current, kBodyHeight);
+}
+
+void Bot::Record(const Watched& w, bool passed) {
+    Engine::Trace& trace = world_.trace();
+    if (trace.Enabled())
+        trace.Begin("bot").Str("obstacle", ToString(w.kind)).Bool("passed", passed).Num("z", w.last.center.z);
+}
+
+void Bot::Look(const PlayerController& player) {
+    double now = world_.time().time;
+    obstacles_.clear();
+    for (Engine::Object* root : world_.SceneRoots())
+        root->GetComponentsInChildren(obstacles_);
+    for (Obstacle* obstacle : obstacles_) {
+        auto* collider = obstacle->object().GetComponent<Engine::Collider>();
+        if (!collider) continue;
+        auto known = std::find_if(watched_.begin(), watched_.end(),
+                                  [collider](const Watched& w) { return w.collider.Get() == collider; });
+        Engine::Bounds b = collider->bounds();
+        if (known == watched_.end()) {
+            if (!collider->enabled() || !InView(b.center)) continue;
+            Watched& w = watched_.emplace_back();
+            w.collider = Engine::WeakRef(collider);
+            w.kind = obstacle->type;
+            w.last = b;
+            continue;
+        }
+        if (collider->enabled()) Observe(*known, b, now);
+    }
+    float back = player.transform().position().z - kBodyHalfLength;
+    for (Watched& w : watched_) {
+        if (w.done || back <= w.last.max().z + 0.5f) continue;
+        w.done = true;
+        Record(w, true);
+    }
+}
+
+float Bot::WantedHeight(const PlayerController& player, float frontZ, float frontHeight) {
+    Watched* next = nullptr;
+    for (Watched& w : watched_) {
+        if (w.done || frontZ > w.last.max().z + kFrontTail) continue;
+        if (frontZ >= w.last.min().z - kFrontLead) {
+            // The front is laying the road under it now.
+            if (!w.committed) {
+                w.committed = true;
+                w.height = PlanHeight(w, player, frontHeight);
+            }
+            return w.height;
+        }
+        if (!next || w.last.min().z < next->last.min().z) next = &w;
+    }
+    if (next) return PlanHeight(*next, player, frontHeight);
+
+    auto* wall = FindInScene<EndingMultiplier>(world_);
+    if (wall && wall->transform().childCount() > 0 && wall->transform().position().z > frontZ - kFrontTail &&
+        InView(wall->transform().position())) {
+        const Engine::Transform& t = wall->transform();
+        if (wantedPanel_ < 0) {
+            // The panels the skater can reach on the road; higher ones are picked more often.
+            int reachable[8], weights = 0, count = 0;
+            for (int i = 0; i < t.childCount() && count < 8; ++i) {
+                float h = t.GetChild(i)->position().y - kBodyMiddle;
+                if (h < kLowestRoad - 1.2f || h > kHighestRoad + 0.5f) continue;
+                reachable[count++] = i;
+                weights += i + 1;
+            }
+            int draw = random_.Int(0, std::max(weights, 1));
+            wantedPanel_ = count > 0 ? reachable[count - 1] : 0;
+            for (int k = 0; k < count; ++k) {
+                draw -= reachable[k] + 1;
+                if (draw < 0) {
+                    wantedPanel_ = reachable[k];
+                    break;
+                }
+            }
+            Engine::Trace& trace = world_.trace();
+            if (trace.Enabled()) trace.Begin("bot").Int("panel", wantedPanel_);
+        }
+        int panel = std::min(wantedPanel_, t.childCount() - 1);
+        return std::clamp(t.GetChild(panel)->position().y - kBodyMiddle, kLowestRoad, kHighestRoad);
+    }
+    return WantedFrontHeight(world_.time().unscaledTime - driveStartedAt_);
 }
 
 void Bot::SceneUnloaded() {
@@ -61,6 +278,10 @@ void Bot::SceneUnloaded() {
     raceButtons_.clear();
     candidate_.Reset();
     candidateFrames_ = 0;
+    watched_.clear();
+    wantedPanel_ = -1;
+    lastPlayerTime_ = -1;
+    wasAlive_ = false;
     // The finger stays where it is; a held finger is lifted at the next look.
 }
 
@@ -131,6 +352,25 @@ void Bot::AfterLateUpdate() {
 
     auto* player = FindInScene<PlayerController>(world_);
     auto* road = FindInScene<RoadHandler>(world_);
+    if (player) {
+        Look(*player);
+        float z = player->transform().position().z;
+        double t = time.time;
+        if (lastPlayerTime_ >= 0 && t > lastPlayerTime_)
+            speed_ = static_cast<float>((z - lastPlayerZ_) / (t - lastPlayerTime_));
+        lastPlayerZ_ = z;
+        lastPlayerTime_ = t;
+        if (wasAlive_ && !player->isAlive) {
+            // Knocked down: whatever it ran into has switched off.
+            for (Watched& w : watched_) {
+                Engine::Collider* c = w.collider.Get();
+                if (w.done || !c || c->enabled()) continue;
+                w.done = true;
+                Record(w, false);
+            }
+        }
+        wasAlive_ = player->isAlive;
+    }
     bool racing = started_ && player && player->isAlive && !player->isOnEndingSequence;
     if (racing) {
         NoteRaceButtons();
@@ -139,8 +379,10 @@ void Bot::AfterLateUpdate() {
             seenFront_ = false;
             return;
         }
-        if (auto* path = road ? road->object().GetComponent<Engine::SplinePath>() : nullptr)
-            Steer(path->GetPointWorld(path->pointCount() - 1).y);
+        if (auto* path = road ? road->object().GetComponent<Engine::SplinePath>() : nullptr) {
+            Vec3 front = path->GetPointWorld(path->pointCount() - 1);
+            Steer(front.y, WantedHeight(*player, front.z, front.y));
+        }
         return;
     }
 
@@ -157,7 +399,7 @@ void Bot::AfterLateUpdate() {
     }
 }
 
-void Bot::Steer(float frontHeight) {
+void Bot::Steer(float frontHeight, float wanted) {
     const Engine::Time& time = world_.time();
     if (!seenFront_) {
         seenFront_ = true;
@@ -173,7 +415,6 @@ void Bot::Steer(float frontHeight) {
         lastFrontHeight_ = frontHeight;
         lastStep_ = time.physicsStepCount;
     }
-    float wanted = WantedFrontHeight(time.unscaledTime - driveStartedAt_);
     float wantedClimb = std::clamp(kClimbPerGap * (wanted - frontHeight), -kMaxClimb, kMaxClimb);
     float pixels =
         std::clamp(kPixelsPerClimb * (wantedClimb - climb_), -kMaxPixelsPerFrame, kMaxPixelsPerFrame);

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "platform/core/FrameSystem.h"
+#include "platform/core/Random.h"
 #include "platform/core/Vec2.h"
 #include "platform/core/Weak.h"
+#include "platform/physics/Collider.h"
+#include "track/ObstacleType.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +17,9 @@ class Input;
 class World;
 } // namespace Engine
 
+class Obstacle;
+class PlayerController;
+
 // A player made of code, for `sim --bot` and `screenshot --bot`. It acts only through the pointer
 // queue, as a finger would, and decides only from what is on screen: the tap-to-start prompt, the
 // skater, the front of the skater's ice road, the game standing still under a tip, and the
@@ -21,10 +28,15 @@ class World;
 //
 // It looks once a frame after the view has settled and queues its pointer events for the next
 // frame: a reaction time of one frame. On a level it waits a moment, presses, and keeps the finger
-// down to shape the road: the road's front rides a slow wave between heights 1.5 and 4.5, each
-// frame's drag closing the gap between the climb it wants and the climb it sees. Near the edge of
-// the screen it holds still for a frame, lifts and puts the finger down again in the middle. The
-// same seed and content give the same run.
+// down to shape the road, each frame's drag closing the gap between the climb it wants and the
+// climb it sees. With nothing in the way the road's front rides a slow wave between heights 1.5
+// and 4.5. Obstacles in view are watched as a player watches them: where their shapes stand and,
+// for those that swing or slide, the rhythm they keep; for each one ahead it picks the height,
+// over or under, that leaves the skater the most room as it goes by, and lays the road's front
+// there before the front reaches it. At the wall it aims for one of the panels it can reach, a
+// pick of its own that varies with the seed. Near the edge of the screen it holds still for a
+// frame, lifts and puts the finger down again in the middle. The same seed and content give the
+// same run.
 class Bot : public Engine::FrameSystem {
 public:
     static constexpr int kOrder = 2000; // after the cameras have placed the view
@@ -35,17 +47,57 @@ public:
     void AfterLateUpdate() override;
     void SceneUnloaded() override;
 
-    // The height the bot wants the road's front at, `seconds` into its drive.
+    // The height the bot wants the road's front at, `seconds` into its drive, with nothing ahead.
     [[nodiscard]] static float WantedFrontHeight(double seconds);
 
+    // A span of heights that something fills as the skater goes by.
+    struct Span {
+        float low = 0, high = 0;
+    };
+    // The road height, within the band the road allows, whose skater (standing `bodyHeight` tall
+    // on it) keeps the most room to every span, preferring among the roomy ones the height
+    // closest to `current`.
+    [[nodiscard]] static float ClearHeight(const Span* spans, int count, float current, float bodyHeight);
+
 private:
+    static constexpr int kSamples = 400; // frames of a swing remembered: longer than any half swing
+
+    // An obstacle the bot has seen, and what it has learnt of its motion.
+    struct Watched {
+        Engine::Weak<Engine::Collider> collider;
+        ObstacleType kind = ObstacleType::stable;
+        Engine::Bounds last;
+        bool moves = false;
+        // Turns of its swing along the axis on which it moves most, in game seconds.
+        int axis = 1;
+        float previous = 0;
+        int direction = 0;
+        double turns[2] = {-1, -1};
+        // Its bounds over one half swing from the first turn on, one a frame.
+        std::array<Engine::Bounds, kSamples> samples;
+        std::array<double, kSamples> sampleTimes;
+        int sampleCount = 0;
+        bool committed = false; // the road's front has reached it; its height is laid
+        float height = 0;
+        bool done = false;
+    };
+
+    void Look(const PlayerController& player);
+    void Observe(Watched& w, const Engine::Bounds& b, double now);
+    // Where the obstacle will be at game time t, as far as its rhythm is known.
+    [[nodiscard]] bool Predict(const Watched& w, double t, Engine::Bounds& out) const;
+    [[nodiscard]] float PlanHeight(Watched& w, const PlayerController& player, float current);
+    [[nodiscard]] float WantedHeight(const PlayerController& player, float frontZ, float frontHeight);
+    void Record(const Watched& w, bool passed);
+    [[nodiscard]] bool InView(Vec3 point) const;
+
     // Still and Lifted are the two frames of a regrip; Tapping is a press to be let go next frame.
     enum class Finger { Up, Down, Still, Lifted, Tapping };
 
     void Press(Vec2 position);
     void Move(Vec2 position);
     void Release();
-    void Steer(float frontHeight);
+    void Steer(float frontHeight, float wanted);
     // A button that has come up since the race, fully shown and under nothing else; or null.
     [[nodiscard]] Engine::Button* EndScreenButton();
     void NoteRaceButtons();
@@ -68,4 +120,12 @@ private:
     Engine::Weak<Engine::Button> candidate_;
     int candidateFrames_ = 0;
     std::vector<Engine::Button*> buttons_; // reused each look
+    std::vector<Obstacle*> obstacles_;     // reused each look
+    std::vector<Watched> watched_;
+    Engine::Random random_; // the bot's own draws, so the game's draws stay as they are
+    int wantedPanel_ = -1;  // the wall panel aimed at in this level
+    float lastPlayerZ_ = 0;
+    double lastPlayerTime_ = -1;
+    float speed_ = 12.5f; // the skater's speed along the course as seen, units per second
+    bool wasAlive_ = false;
 };

@@ -4,7 +4,6 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
-#include <vector>
 
 void ButtonGrid::Describe(Engine::FieldList<ButtonGrid>& f) {
     f.Add("cellSize", &ButtonGrid::cellSize)
@@ -13,7 +12,8 @@ void ButtonGrid::Describe(Engine::FieldList<ButtonGrid>& f) {
 }
 
 void ButtonGrid::LateUpdate() {
-    std::vector<Engine::RectTransform*> cells;
+    std::vector<Engine::RectTransform*>& cells = cells_;
+    cells.clear();
     for (Engine::Transform* child : transform().children()) {
         Engine::Object& o = child->object();
         if (o.activeSelf() && !o.destroyPending())

@@ -4,6 +4,12 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Vec2.h"
 
+#include <vector>
+
+namespace Engine {
+class RectTransform;
+}
+
 // Lays out the menu buttons made at run time: its active children in rows of `columns` cells from
 // the top of its rectangle down, each row centred. Runs after the frame's updates, so buttons
 // made in a frame are in place when it is drawn.
@@ -16,4 +22,7 @@ public:
     static void Describe(Engine::FieldList<ButtonGrid>& f);
 
     void LateUpdate() override;
+
+private:
+    std::vector<Engine::RectTransform*> cells_; // reused, so a settled menu allocates nothing
 };

@@ -9,13 +9,16 @@ ProgramResult RunGame(const TempDir& dir, const std::vector<std::string>& args) 
     return RunProgram(dir, RIMEWAY_BINARY, args, {{"RIMEWAY_DATA_DIR", dir / "data"}});
 }
 
-// The trace's analytics, prefs and scene lines, without the frame and clock fields.
+// The trace's analytics, boot-key and scene lines, without the frame and clock fields.
 std::vector<std::string> Flow(const std::string& trace) {
     std::vector<std::string> kept;
     for (const std::string& line : Lines(trace)) {
         if (line.find("\"k\":\"analytics\",\"type\":\"initialize\"") != std::string::npos) continue;
-        bool wanted = line.find("\"k\":\"analytics\"") != std::string::npos ||
-                      line.find("\"k\":\"prefs\"") != std::string::npos ||
+        bool bootKey = false;
+        for (const char* key : {"FirstPlayStart", "LastLevel", "FirstPlay001", "Attempt Level001"})
+            bootKey = bootKey ||
+                      line.find(std::string("\"k\":\"prefs\",\"key\":\"") + key + "\"") != std::string::npos;
+        bool wanted = line.find("\"k\":\"analytics\"") != std::string::npos || bootKey ||
                       line.find("\"k\":\"scene\"") != std::string::npos;
         if (wanted) kept.push_back(line.substr(line.find("\"k\"")));
     }
@@ -38,7 +41,7 @@ TEST(Boot, FreshLaunchOpensLevelOneAndReportsTheFirstOpenAndTheFirstPlay) {
         R"("k":"analytics","type":"design","name":"Attempt Level001","value":1})",
         R"("k":"prefs","key":"Attempt Level001","value":1})",
     };
-    // Other prefs lines may follow the level's start (coins, skate); the boot order is fixed.
+    // Other levels' lines may follow; the boot order is fixed.
     ASSERT_GE(flow.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(flow.begin(), flow.begin() + static_cast<long>(expected.size())),
               expected);

@@ -6,7 +6,9 @@
 #include "customization/UI_OptionButton.h"
 #include "customization/UI_OptionsPanel.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Content.h"
 #include "platform/core/Prefab.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Canvas.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 using Engine::Object;
@@ -187,7 +190,8 @@ TEST_F(DresserTest, DisablingStoresTheSelectionAndTheNextStartBeginsFromTheDefau
 TEST_F(DresserTest, QuittingTheGameStoresTheSelectionToo) {
     manager->SelectOption("Scarf", "Scarf_2");
     world.Quit();
-    nlohmann::json stored = nlohmann::json::parse(PreferenceStore::Shared().GetString("CharacterCustomization"));
+    nlohmann::json stored =
+        nlohmann::json::parse(PreferenceStore::Shared().GetString("CharacterCustomization"));
     EXPECT_EQ(stored["selectedOptions"]["Scarf"], "Scarf_2");
 }
 
@@ -207,6 +211,30 @@ TEST_F(DresserTest, SetNamesAndSetIconsFillTheRecordsFromTheModels) {
     EXPECT_EQ(options[2].name, "Long Curly Hair");
     EXPECT_EQ(manager->categories[1].options[1].id, "Jacket_2") << "the count restarts in each category";
     EXPECT_EQ(options[0].icon, "Sprites/Top_Hat.png");
+}
+
+TEST(DresserScene, OpensWithEveryCategoryOnItsFirstOptionAndItsMenuFilled) {
+    PreferenceStore::CloseShared();
+    RegisterAllComponents(Engine::ComponentRegistry::Instance());
+    World world;
+    std::string error;
+    ASSERT_TRUE(Engine::SceneLoader::BuildScene(world, Engine::Content::PathOf("scenes/dresser.json"), error))
+        << error;
+    world.Frame(1.0f / 60);
+    ASSERT_EQ(world.failure(), "");
+    auto* dresser = world.FindObjectOfType<CharacterCustomizationManager>();
+    ASSERT_NE(dresser, nullptr);
+    ASSERT_GE(dresser->categories.size(), 3u);
+    for (const auto& category : dresser->categories) {
+        ASSERT_GE(category.options.size(), 2u) << category.name;
+        EXPECT_TRUE(category.options[0].model->activeSelf()) << category.name;
+        for (size_t i = 1; i < category.options.size(); ++i)
+            EXPECT_FALSE(category.options[i].model->activeSelf()) << category.options[i].name;
+        for (const auto& option : category.options)
+            EXPECT_TRUE(std::filesystem::exists(Engine::Content::PathOf(option.icon))) << option.icon;
+    }
+    EXPECT_EQ(world.Find("Canvas/Categories")->transform().childCount(),
+              static_cast<int>(dresser->categories.size()));
 }
 
 TEST(CharacterCustomization, SavedSelectionReadsBack) {

@@ -53,6 +53,7 @@ TEST(IdentityContent, TheGeneratorNamesTheListAndOnlyFlagsThePainterKnows) {
 }
 
 TEST(IdentityContent, EveryFlagIsAPictureOfItsOwn) {
+    FlagPictures::Register();
     ASSERT_GE(FlagPictures::Names().size(), 20u);
     std::set<std::vector<uint8_t>> pictures;
     for (const std::string& name : FlagPictures::Names()) {

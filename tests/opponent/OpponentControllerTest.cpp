@@ -42,7 +42,8 @@ TEST(OpponentController, TheRoadsSignalsKeepTheTimerFullSoABoostLastsFiveSeconds
     rig.Frames(1);
     rig.StartLevel();
     rig.Seconds(0.5f);
-    EXPECT_FLOAT_EQ(rig.controller->boostTimer, 5);
+    EXPECT_NEAR(rig.controller->boostTimer, 5, 1.5f * kFrame); // full after each step, less a frame between
+
     Engine::Object& boost = rig.AddPickup("prefabs/track/boost.json");
     rig.Frames(2);
     ASSERT_TRUE(rig.road->boosted());
@@ -72,22 +73,20 @@ TEST(OpponentController, ABoostIncrementOfZeroUndoesABoostWithinAFrame) {
     }
 }
 
-TEST(OpponentController, TwoObstacleContactsRunTheDeathTwice) {
+TEST(OpponentController, AnObstacleContactKillsItAndLeavesTheObstacleAlone) {
     OpponentRig rig;
     rig.Frames(1);
     rig.StartLevel();
     rig.Frames(20);
-    Engine::Object& first = rig.AddObstacle(0, rig.RacerPosition().y, {2, 2, 1});
-    Engine::Object& second = rig.AddObstacle(0, rig.RacerPosition().y, {3, 3, 1});
+    Engine::Object& bar = rig.AddObstacle(0, rig.RacerPosition().y, {2, 2, 1});
     rig.Frames(2);
-    EXPECT_EQ(rig.log.deaths, 2);
+    EXPECT_EQ(rig.log.deaths, 1);
     EXPECT_FALSE(rig.controller->isAlive);
     EXPECT_TRUE(rig.body->isKinematic());
     EXPECT_FALSE(rig.racer->GetComponent<Engine::Collider>()->enabled());
     EXPECT_FALSE(rig.animator->enabled());
     EXPECT_FALSE(rig.beam->isPlaying());
-    EXPECT_TRUE(first.GetComponent<Engine::Collider>()->enabled()) << "obstacles are left alone";
-    EXPECT_TRUE(second.GetComponent<Engine::Collider>()->enabled());
+    EXPECT_TRUE(bar.GetComponent<Engine::Collider>()->enabled()) << "the obstacle keeps its collider";
     Engine::Rigidbody* chest =
         rig.skater->transform().GetChild(0)->object().GetComponent<Engine::Rigidbody>();
     EXPECT_FALSE(chest->isKinematic()) << "a ragdoll now";
@@ -95,8 +94,25 @@ TEST(OpponentController, TwoObstacleContactsRunTheDeathTwice) {
     EXPECT_LT(chest->velocity().z, 0);
     Vec3 where = rig.RacerPosition();
     rig.Frames(30);
-    EXPECT_EQ(rig.RacerPosition(), where) << "no snap, no progress once dead";
+    EXPECT_EQ(rig.RacerPosition(), where) << "no snap and no steps once dead";
+}
+
+// The physics layer drops the contacts of a collider that a handler switched off earlier in the
+// same step, so here the two contacts come in as two trigger entries would.
+TEST(OpponentController, TwoObstacleContactsRunTheDeathTwice) {
+    OpponentRig rig;
+    rig.Frames(1);
+    rig.StartLevel();
+    rig.Frames(20);
+    Engine::Object& first = rig.AddObstacle(30, 20);
+    Engine::Object& second = rig.AddObstacle(40, 20);
+    auto* contacts = rig.racer->GetComponent<OpponentCollisionController>();
+    contacts->OnTriggerEnter(*first.GetComponent<Engine::Collider>());
+    contacts->OnTriggerEnter(*second.GetComponent<Engine::Collider>());
     EXPECT_EQ(rig.log.deaths, 2);
+    EXPECT_TRUE(Engine::IsInvoking(*rig.road, "TurnOff"));
+    rig.Seconds(2.1f);
+    EXPECT_FALSE(rig.root->activeSelf());
 }
 
 TEST(OpponentController, FreezesWhereItIsOnThePlayersGameOver) {
@@ -105,6 +121,7 @@ TEST(OpponentController, FreezesWhereItIsOnThePlayersGameOver) {
     end.transform().SetPosition({0, 0, 400});
     rig.Frames(1);
     rig.bus().ONOnSetEndPoint(end);
+    rig.Frames(1);
     rig.StartLevel();
     rig.Seconds(1);
     ASSERT_FALSE(rig.log.progress.empty());

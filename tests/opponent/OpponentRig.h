@@ -21,6 +21,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/sequence/Invoker.h"
 #include "platform/spline/SplinePath.h"
 #include "road/IcicleHandler.h"
 #include "track/Collectible.h"

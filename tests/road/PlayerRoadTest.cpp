@@ -91,7 +91,7 @@ TEST_F(PlayerRoad, MeetsTheRoadsContentContract) {
     auto* collider = surface.GetComponent<Engine::MeshCollider>();
     ASSERT_NE(collider, nullptr);
     EXPECT_EQ(collider->triangles().size(), ribbon->surfaceIndexCount());
-    EXPECT_EQ(surface.layer, 8); // the road layer the racers' ground ray looks for
+    EXPECT_EQ(surface.layer, 12); // its own layer, apart from the obstacles; the ground ray looks for it
 
     int count = rig->transform().childCount();
     EXPECT_EQ(count, 5);

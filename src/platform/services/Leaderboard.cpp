@@ -199,7 +199,7 @@ void Leaderboard::Build(World& world, int level, const Record& record, bool succ
     const Rgba accent = success ? Rgba{0.16f, 0.58f, 1.0f, 1} : Rgba{1.0f, 0.42f, 0.36f, 1};
 
     Object& card = world.CreateObject("Card", &root.transform());
-    Rect(card, {0.5f, 0.46f}, {0.5f, 0.46f}, {0, 0}, {860, 640});
+    Rect(card, {0.5f, 0.4f}, {0.5f, 0.4f}, {0, 0}, {860, 640});
     card.AddComponent<Image>().color = {0.97f, 0.99f, 1.0f, 0.97f};
     card.AddComponent<LeaderboardCard>();
     card.transform().SetLocalScale(Vec3::Zero());
