@@ -26,7 +26,7 @@ constexpr float kRestHeight = 3;    // the middle of the road's 0 to 6 band
 constexpr float kWaveHeight = 1.5f; // up and down from it
 constexpr float kWaveSeconds = 8;   // one climb and one dive
 constexpr float kClimbPerGap = 3;   // wanted climb, units per second per unit of height missing
-constexpr float kMaxClimb = 5;      // units per second
+constexpr float kMaxClimb = 4;      // units per second
 // Pixels of drag per unit per second of climb missing: about half of what would close the gap in
 // one frame with the level's drag settings, so the correction settles over a few frames instead
 // of overshooting.

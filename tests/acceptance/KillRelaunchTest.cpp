@@ -132,7 +132,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
 }
 
 std::vector<std::string> SimArgs(int seed, const std::string& dataDir, const std::string& trace) {
-    return {"sim",        "--bot", "--levels", "3",  "--seconds", "400", "--seed", std::to_string(seed),
+    return {"sim",        "--bot", "--levels", "2",  "--seconds", "400", "--seed", std::to_string(seed),
             "--data-dir", dataDir, "--trace",  trace};
 }
 

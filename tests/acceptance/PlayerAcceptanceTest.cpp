@@ -20,6 +20,8 @@ ProgramResult RunGame(const TempDir& dir, const std::vector<std::string>& args,
 }
 
 std::vector<nlohmann::json> BotRace(const TempDir& dir, const std::string& name) {
+    // A player who has finished the tutorial: no tip freezes the race being watched.
+    EXPECT_EQ(RunGame(dir, {"prefs", "set", "Tutorial", "1"}).exitCode, 0);
     ProgramResult run =
         RunGame(dir, {"sim", "--level", "1", "--bot", "--seconds", "10", "--trace", dir / name});
     EXPECT_EQ(run.exitCode, 0) << run.err;

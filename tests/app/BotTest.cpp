@@ -10,11 +10,15 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "player/PlayerController.h"
 #include "road/RoadHandler.h"
+#include "track/EndingMultiplier.h"
+#include "track/Obstacle.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using Engine::Object;
 using Engine::World;
@@ -28,6 +32,8 @@ class BotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::PreferenceStore::CloseShared();
+        // The tutorial's tips freeze the game; these tests watch the finger on an open road.
+        Engine::PreferenceStore::Shared().SetInt("Tutorial", 1);
         RegisterAllComponents(Engine::ComponentRegistry::Instance());
         std::string error;
         ASSERT_TRUE(Engine::SceneLoader::UseBuildList(world, error)) << error;
@@ -42,6 +48,11 @@ protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i)
             world.Frame(kFrame);
+    }
+    // The finger's mechanics are clearest with nothing in the way: the bot then rides its wave.
+    void WithoutCourse() {
+        world.Destroy(*world.Find("Track"));
+        world.Frame(kFrame);
     }
     void RunUntilStarted() {
         for (int i = 0; i < 120 && !playArea->levelStarted(); ++i)
@@ -76,6 +87,7 @@ protected:
 };
 
 TEST_F(BotTest, StartsTheLevelAMomentAfterThePromptAndShapesTheRoadWithTheSameTouch) {
+    WithoutCourse();
     RunUntilStarted();
     double started = world.time().unscaledTime;
     EXPECT_GE(started, 0.5);
@@ -103,6 +115,7 @@ TEST_F(BotTest, StartsTheLevelAMomentAfterThePromptAndShapesTheRoadWithTheSameTo
 }
 
 TEST_F(BotTest, NearTheEdgeOfTheScreenItLetsGoWithoutLeavingADragBehindAndStartsAgainInTheMiddle) {
+    WithoutCourse();
     RunUntilStarted();
     // A road that barely answers the finger sends it far up and down the screen.
     world.FindObjectOfType<RoadHandler>()->sensitivity = 4000;
@@ -120,6 +133,7 @@ TEST_F(BotTest, NearTheEdgeOfTheScreenItLetsGoWithoutLeavingADragBehindAndStarts
 }
 
 TEST_F(BotTest, AfterTheRaceItPressesOnlyTheButtonThatCameUpOnceItHasSettled) {
+    WithoutCourse();
     Clicks pause, next;
     AddButton("Pause", {0.85f, 0.93f}, pause);
     RunUntilStarted();
@@ -149,6 +163,54 @@ TEST_F(BotTest, AGameStoppedUnderATipIsTouchedAgain) {
     world.time().timeScale = 1;
     Frames(5);
     EXPECT_TRUE(input->held());
+}
+
+// Heights of the road for one obstacle shape, the skater standing 1.6 tall on it.
+struct ClearCase {
+    const char* what;
+    std::vector<Bot::Span> spans;
+    float current;
+    float lowest, highest; // where the chosen height must fall
+};
+
+TEST(BotClearHeight, GoesOverOrUnderWhicheverLeavesRoomAndStaysNearestWhereItIs) {
+    const ClearCase cases[] = {
+        {"nothing in the way keeps the height", {}, 2.5f, 2.5f, 2.5f},
+        {"a low wall is jumped", {{-1.6f, 2.2f}}, 1.0f, 2.9f, 5.7f},
+        {"a hanging wall is ducked", {{4.4f, 10.0f}}, 4.0f, 0.3f, 2.1f},
+        {"a bar between: under from below", {{4.4f, 5.2f}}, 1.0f, 0.3f, 2.1f},
+        {"a bar between: over from above", {{2.0f, 2.6f}}, 5.0f, 3.3f, 5.7f},
+        {"a swing low in the lane is cleared from above", {{2.4f, 3.0f}, {3.0f, 4.6f}}, 3.0f, 5.3f, 5.7f},
+        // Nothing gives enough room: the most there is, at the top of the band.
+        {"a tight squeeze takes the most room", {{-5, 0.5f}, {7.5f, 9}}, 3.0f, 3.0f, 5.7f},
+    };
+    for (const ClearCase& c : cases) {
+        float h = Bot::ClearHeight(c.spans.data(), static_cast<int>(c.spans.size()), c.current, 1.6f);
+        EXPECT_GE(h, c.lowest - 1e-3f) << c.what;
+        EXPECT_LE(h, c.highest + 1e-3f) << c.what;
+    }
+}
+
+TEST_F(BotTest, OnTheFirstLevelItGetsPastEveryObstacleInViewAndReachesTheWall) {
+    RunUntilStarted();
+    int passed = 0;
+    for (int i = 0; i < 60 * 60 && !world.FindObjectOfType<EndingMultiplier>()->isActive; ++i) {
+        world.Frame(kFrame);
+        ASSERT_TRUE(world.FindObjectOfType<PlayerController>()->isAlive) << "down at frame " << i;
+    }
+    EXPECT_TRUE(world.FindObjectOfType<EndingMultiplier>()->isActive); // the player won the race
+    // Every obstacle of the course is behind the skater, none of them touched.
+    float z = world.FindObjectOfType<PlayerController>()->transform().position().z;
+    std::vector<Obstacle*> obstacles;
+    for (Object* root : world.SceneRoots())
+        root->GetComponentsInChildren(obstacles);
+    ASSERT_FALSE(obstacles.empty());
+    for (Obstacle* o : obstacles) {
+        EXPECT_LT(o->transform().position().z, z);
+        EXPECT_TRUE(o->object().GetComponent<Engine::Collider>()->enabled()) << o->object().Path();
+        ++passed;
+    }
+    EXPECT_EQ(passed, static_cast<int>(obstacles.size()));
 }
 
 } // namespace
