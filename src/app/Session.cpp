@@ -3,6 +3,7 @@
 #include "app/AllocationCounter.h"
 #include "app/Bot.h"
 #include "app/GameComponents.h"
+#include "app/LevelReport.h"
 #include "core/EventManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Clock.h"
@@ -63,6 +64,7 @@ struct Session::State : Managers::RaiseListener {
     }
 
     std::string untilEvent;
+    LevelReport report; // printed when the run counts level ends
     bool untilRaised = false;
     bool levelStartRaised = false;
     int levelEnds = 0;
@@ -145,6 +147,7 @@ int Session::Open(std::string& error) {
     }
     state_->open = true;
     state_->runStart = WallClock::now();
+    if (options_.levels > 0) state_->report.Attach();
     return 0;
 }
 
@@ -166,6 +169,10 @@ bool Session::Frame(float unscaledDeltaTime) {
     // starts, the one after its load (the first scene loads before the first frame).
     bool sceneSettled = stats_.frames == 1 || state_->sceneLoadedLastFrame;
     state_->sceneLoadedLastFrame = watch.loading;
+    if (options_.levels > 0) {
+        state_->report.AfterFrame(world, std::cout);
+        if (watch.loading && world.failure().empty()) state_->report.Attach();
+    }
     if (!stats_.levelStarted && (sceneSettled || state_->levelStartRaised)) {
         stats_.levelStarted = state_->levelStartRaised;
         stats_.allocationsFromFrame = stats_.frames;
@@ -205,6 +212,7 @@ int Session::RunHeadless(std::string& error) {
     if (int code = Open(error)) return code;
     while (Frame(kFixedFrameTime)) {
     }
+    if (options_.levels > 0) state_->report.PrintTotal(std::cout);
     return Close(error);
 }
 
