@@ -121,6 +121,7 @@ TEST(OpponentRoad, WaitsForTheLevelStartThenSignalsItsRestSpacingOfPoint245EachS
 
 TEST(OpponentRoad, ABoostHoldsTheSpacingAtExactlyPoint37WhateverTheAxis) {
     OpponentRig rig;
+    rig.controller->boostIncrement = 3; // a full timer: the boost outlasts the test
     rig.Frames(1);
     rig.StartLevel();
     rig.Frames(10);
