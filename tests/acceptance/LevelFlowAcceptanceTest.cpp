@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <regex>
+#include <cstdio>
 
 namespace {
 
@@ -17,23 +17,25 @@ TEST(LevelFlow, TheBotPlaysSeveralLevelsAndEachEndIsReportedAndStored) {
                    {{"RIMEWAY_DATA_DIR", dir / "data"}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     int levels = static_cast<int>(
-        nlohmann::json::parse(ReadFile(std::string(RIMEWAY_CONTENT_DIR) + "/build.json"))["scenes"].size() - 1);
-    std::regex lineShape(R"(level +(\d+) +(won|lost) +time +(\d+) s +coins +(\d+) +multiplier x(\d+))");
+        nlohmann::json::parse(ReadFile(std::string(RIMEWAY_CONTENT_DIR) + "/build.json"))["scenes"].size() -
+        1);
     int ends = 0, won = 0, coins = 0, paid = 0, previousLevel = 0;
     bool previousWon = true;
     for (const std::string& line : Lines(run.out)) {
-        std::smatch m;
-        if (!std::regex_search(line, m, lineShape)) continue;
-        int level = std::stoi(m[1]);
-        bool win = m[2] == "won";
+        int level = 0, seconds = 0, picked = 0, multiplier = 0;
+        char outcome[8] = {};
+        if (std::sscanf(line.c_str(), "level %d %7s time %d s coins %d multiplier x%d", &level, outcome,
+                        &seconds, &picked, &multiplier) != 5)
+            continue;
+        bool win = std::string(outcome) == "won";
         // A win moves on to the next level, a loss replays the same one.
         if (ends > 0) {
             EXPECT_EQ(level, previousWon ? previousLevel % levels + 1 : previousLevel) << run.out;
         }
         ++ends;
         won += win;
-        coins += std::stoi(m[4]);
-        if (win) paid += std::stoi(m[4]) * std::stoi(m[5]);
+        coins += picked;
+        if (win) paid += picked * multiplier;
         previousLevel = level;
         previousWon = win;
     }
