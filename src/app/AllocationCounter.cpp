@@ -6,6 +6,16 @@
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
+} // namespace
+
+uint64_t HeapAllocationCount() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
+
+// The address sanitizer brings its own allocator and checks that each block is freed the way it
+// was made; a replacement here would defeat it, so sanitized builds count nothing.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
 
 void* Allocate(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -22,10 +32,6 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
     throw std::bad_alloc();
 }
 } // namespace
-
-uint64_t HeapAllocationCount() {
-    return gAllocations.load(std::memory_order_relaxed);
-}
 
 // The library's array and no-throw forms all end in these two.
 void* operator new(std::size_t size) {
@@ -46,3 +52,4 @@ void operator delete(void* p, std::align_val_t) noexcept {
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
+#endif

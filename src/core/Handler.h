@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/core/Component.h"
+
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace Managers {
 
 // A member function bound to one object, kept as the object pointer, the member pointer's bytes
-// and a thunk that knows the class: no heap, trivially copyable. Two handlers are equal when
+// and a thunk that knows the class: no heap. Two handlers are equal when
 // they name the same object and the same member function, which is what unsubscribing matches.
-// The handler does not keep its object alive; the bus lists are emptied before a scene goes.
+// The handler does not keep its object alive; the bus lists are emptied before a scene goes, and
+// a component destroyed before that is skipped rather than called.
 template <class... Args> class Handler {
 public:
     template <class D, class C, class... P>
@@ -21,10 +25,17 @@ public:
         handler.object_ = static_cast<C*>(object);
         std::memcpy(handler.method_, &method, sizeof method);
         handler.call_ = &Call<C, P...>;
+        if constexpr (std::is_base_of_v<Engine::Component, D>) {
+            handler.life_ = object->life();
+            handler.tracksLife_ = true;
+        }
         return handler;
     }
 
-    void operator()(Args... args) const { call_(object_, method_, args...); }
+    void operator()(Args... args) const {
+        if (tracksLife_ && life_.expired()) return;
+        call_(object_, method_, args...);
+    }
 
     [[nodiscard]] bool operator==(const Handler& other) const {
         return object_ == other.object_ && call_ == other.call_ &&
@@ -42,6 +53,8 @@ private:
 
     void* object_ = nullptr;
     Thunk call_ = nullptr;
+    std::weak_ptr<Engine::Life> life_; // components only
+    bool tracksLife_ = false;
     // Two words hold any member function pointer of the Itanium ABI, virtual ones included.
     alignas(void*) unsigned char method_[2 * sizeof(void*)] = {};
 };

@@ -263,3 +263,26 @@ TEST_F(EventTraceTest, TheRaiseListenerHearsEveryRaiseBeforeItsHandlers) {
 }
 
 } // namespace
+
+namespace {
+
+struct Listening : Engine::Component {
+    int* calls = nullptr;
+    void Start() override { EventManager::Instance().OnCoinPickUp.Subscribe(this, &Listening::OnCoin); }
+    void OnCoin() { ++*calls; }
+};
+
+TEST(EventManagerLifetime, AComponentDestroyedBeforeTheResetIsSkipped) {
+    Engine::World world;
+    int calls = 0;
+    Engine::Object& object = world.CreateObject("listener");
+    object.AddComponent<Listening>().calls = &calls;
+    world.Frame(1.0f / 60);
+    EventManager::Instance().ONOnCoinPickUp();
+    world.Destroy(object);
+    world.Frame(1.0f / 60);
+    EventManager::Instance().ONOnCoinPickUp(); // its handler is still listed until the next reset
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
