@@ -64,6 +64,7 @@ public:
             // Obstacles are triggers the racers run into; a quarter of them swing up and down.
             o.GetComponent<BoxCollider>()->SetTrigger(true);
             if (i % 4 == 0) moving_.push_back(&o);
+            obstacles_.push_back(&o);
         }
         for (int i = 0; i < 200; ++i) {
             Object& o = world_.CreateObject("pickup");
@@ -125,6 +126,7 @@ public:
     }
 
     PhysicsWorld& physics() { return physics_; }
+    Object& obstacle(int i) { return *obstacles_[static_cast<size_t>(i)]; }
     Object& racer(int i) { return *racers_[i]; }
     [[nodiscard]] long long grounded() const { return grounded_; }
     [[nodiscard]] long long sighted() const { return sighted_; }
@@ -142,6 +144,7 @@ private:
     std::array<std::vector<Vec3>, 2> vertices_;
     std::array<std::vector<uint32_t>, 2> triangles_;
     std::vector<Object*> moving_;
+    std::vector<Object*> obstacles_;
     std::array<RaycastHit, 1> sweep_;
     long long step_ = 0;
     long long grounded_ = 0;
@@ -201,6 +204,30 @@ void BM_BoxSweep(benchmark::State& state) {
     state.counters["allocs/cast"] = static_cast<double>(allocations) / static_cast<double>(casts);
 }
 BENCHMARK(BM_BoxSweep)->Unit(benchmark::kMicrosecond);
+
+// The bot reads an obstacle's bounds many times a frame with nothing moved in between.
+void BM_ColliderBounds(benchmark::State& state) {
+    Level level;
+    Collider& obstacle = *level.obstacle(7).GetComponent<Collider>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(obstacle.bounds());
+}
+BENCHMARK(BM_ColliderBounds)->Unit(benchmark::kMicrosecond);
+
+// The same ray after one obstacle moved: the full pass over the level's colliders.
+void BM_GroundRayAfterAMove(benchmark::State& state) {
+    Level level;
+    RaycastHit hit;
+    Transform& moving = level.obstacle(0).transform();
+    float y = 0;
+    for (auto _ : state) {
+        y = y > 4 ? 0 : y + 0.01f;
+        moving.SetPosition({-4, 3 + y, 20});
+        benchmark::DoNotOptimize(level.physics().Raycast(level.racer(0).transform().position(), Vec3::Down(),
+                                                         2.1f, LayerMask::Of(kRoad), hit));
+    }
+}
+BENCHMARK(BM_GroundRayAfterAMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

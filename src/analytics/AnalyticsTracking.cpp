@@ -5,12 +5,36 @@
 #include "platform/services/AnalyticsService.h"
 #include "platform/storage/PreferenceStore.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 using Engine::AnalyticsService;
 using Engine::PreferenceStore;
 using Engine::ProgressionStatus;
+
+namespace {
+
+// `prefix` and the number in a buffer of its own: these names are longer than a string holds
+// without the heap, and a level's end should not allocate.
+class NumberedName {
+public:
+    NumberedName(std::string_view prefix, int number) {
+        size_t n = std::min(prefix.size(), sizeof text_ - 12);
+        prefix.copy(text_, n);
+        auto [end, ec] = std::to_chars(text_ + n, text_ + sizeof text_, number);
+        size_ = static_cast<size_t>((ec == std::errc() ? end : text_ + n) - text_);
+    }
+    [[nodiscard]] std::string_view view() const { return {text_, size_}; }
+
+private:
+    char text_[64];
+    size_t size_ = 0;
+};
+
+} // namespace
 
 void AnalyticsTracking::Start() {
     RegisterEvents();
@@ -57,20 +81,20 @@ void AnalyticsTracking::MeasureLevelTime() {
 void AnalyticsTracking::OnLevelComplete() {
     MeasureLevelTime();
     PreferenceStore& prefs = PreferenceStore::Shared();
-    std::string firstComplete = "FirstComplete00" + std::to_string(_levelNumber);
-    if (!prefs.HasKey(firstComplete)) {
-        AnalyticsService::Shared().NewProgressionEvent(ProgressionStatus::Complete,
-                                                       "Level00" + std::to_string(_levelNumber), _levelTime);
-        prefs.SetInt(firstComplete, 1);
+    NumberedName firstComplete("FirstComplete00", _levelNumber);
+    if (!prefs.HasKey(firstComplete.view())) {
+        AnalyticsService::Shared().NewProgressionEvent(
+            ProgressionStatus::Complete, NumberedName("Level00", _levelNumber).view(), _levelTime);
+        prefs.SetInt(firstComplete.view(), 1);
     }
-    AnalyticsService::Shared().NewDesignEvent("Level_Time00" + std::to_string(_levelIndex),
+    AnalyticsService::Shared().NewDesignEvent(NumberedName("Level_Time00", _levelIndex).view(),
                                               static_cast<float>(_levelTime));
 }
 
 void AnalyticsTracking::OnLevelFail() {
     MeasureLevelTime();
     AnalyticsService::Shared().NewProgressionEvent(ProgressionStatus::Fail,
-                                                   "Level00" + std::to_string(_levelNumber), _levelTime);
-    AnalyticsService::Shared().NewDesignEvent("Fail_Level_Time00" + std::to_string(_levelIndex),
+                                                   NumberedName("Level00", _levelNumber).view(), _levelTime);
+    AnalyticsService::Shared().NewDesignEvent(NumberedName("Fail_Level_Time00", _levelIndex).view(),
                                               static_cast<float>(_levelTime));
 }

@@ -49,13 +49,27 @@ constexpr float kTimingSlack = 0.3f; // seconds either side of a crossing of som
 constexpr int kMaxSpans = 48;
 // Heights of the skater's middle above its feet, at the wall.
 constexpr float kBodyMiddle = 0.8f;
+constexpr size_t kGatherRoom = 256; // components of one kind a scene holds, and more
 
-// The scene's own objects only; unlike World's finders this allocates nothing, so the bot leaves
-// the run's allocation figures to the game.
-template <class T> T* FindInScene(const Engine::World& world) {
+// Every T under the scene's own roots, active or not, in scene order; the list is reused.
+template <class T> const std::vector<T*>& Gather(const Engine::World& world) {
+    thread_local std::vector<T*> found;
+    found.clear();
+    found.reserve(kGatherRoom);
     for (Engine::Object* root : world.SceneRoots())
-        if (T* found = root->GetComponentInChildren<T>()) return found;
-    return nullptr;
+        root->GetComponentsInChildren(found, true);
+    return found;
+}
+
+template <class T> void Gather(const Engine::World& world, std::vector<Engine::Weak<T>>& out) {
+    out.clear();
+    for (T* t : Gather<T>(world))
+        out.push_back(Engine::WeakRef(t));
+}
+
+// What a walk of the active scene would find now.
+bool Present(const Engine::Component* c) {
+    return c && !c->destroyed() && c->object().activeInHierarchy();
 }
 
 bool Contains(const std::vector<Engine::Weak<Engine::Button>>& list, const Engine::Button* button) {
@@ -67,7 +81,65 @@ bool Contains(const std::vector<Engine::Weak<Engine::Button>>& list, const Engin
 // The bot's generator starts where the run's seed put the game's, without drawing from it.
 Bot::Bot(Engine::World& world)
     : world_(world), input_(world.System<Engine::Input>()), random_(world.random()) {
+    // Room enough that a scene's worth of lists never grows once the race is on.
     watched_.reserve(64);
+    fresh_.reserve(kGatherRoom);
+    sceneObstacles_.reserve(kGatherRoom);
+    sceneButtons_.reserve(kGatherRoom);
+    raceButtons_.reserve(kGatherRoom);
+    playAreas_.reserve(8);
+    players_.reserve(8);
+    roads_.reserve(8);
+    walls_.reserve(8);
+}
+
+// The bot keeps what it has found between looks, as a player's eyes do: gathering the scene anew
+// only when its hierarchy has changed keeps the bot's frames from costing more than the game's.
+void Bot::Index() {
+    if (indexVersion_ == world_.hierarchyVersion()) return;
+    indexVersion_ = world_.hierarchyVersion();
+    Gather(world_, playAreas_);
+    Gather(world_, players_);
+    Gather(world_, roads_);
+    Gather(world_, walls_);
+    Gather(world_, sceneButtons_);
+    sceneObstacles_.clear();
+    for (Obstacle* o : Gather<Obstacle>(world_))
+        sceneObstacles_.push_back({Engine::WeakRef(o), {}, -1});
+}
+
+bool Bot::SceneOrderBefore(const Engine::Object& a, const Engine::Object& b) {
+    auto depth = [](const Engine::Transform* t) {
+        int d = 0;
+        for (; t->parent(); t = t->parent())
+            ++d;
+        return d;
+    };
+    const Engine::Transform* x = &a.transform();
+    const Engine::Transform* y = &b.transform();
+    int dx = depth(x), dy = depth(y);
+    for (int d = dx; d > dy; --d)
+        x = x->parent();
+    for (int d = dy; d > dx; --d)
+        y = y->parent();
+    if (x == y) return dx < dy; // an object comes before its descendants
+    while (x->parent() != y->parent()) {
+        x = x->parent();
+        y = y->parent();
+    }
+    return x->GetSiblingIndex() < y->GetSiblingIndex();
+}
+
+// The one a depth-first walk of the active scene would find first.
+template <class T> T* Bot::First(const std::vector<Engine::Weak<T>>& found) const {
+    T* best = nullptr;
+    for (const auto& w : found) {
+        T* t = w.Get();
+        if (!Present(t)) continue;
+        if (!best || (&t->object() != &best->object() && SceneOrderBefore(t->object(), best->object())))
+            best = t;
+    }
+    return best;
 }
 
 float Bot::WantedFrontHeight(double seconds) {
@@ -196,24 +268,58 @@ void Bot::Record(const Watched& w, bool passed) {
 
 void Bot::Look(const PlayerController& player) {
     double now = world_.time().time;
-    obstacles_.clear();
-    for (Engine::Object* root : world_.SceneRoots())
-        root->GetComponentsInChildren(obstacles_);
-    for (Obstacle* obstacle : obstacles_) {
-        auto* collider = obstacle->object().GetComponent<Engine::Collider>();
+    Index();
+    fresh_.clear();
+    for (size_t i = 0; i < sceneObstacles_.size(); ++i) {
+        SeenObstacle& seen = sceneObstacles_[i];
+        Obstacle* obstacle = seen.obstacle.Get();
+        if (!Present(obstacle)) continue;
+        // Colliders are only ever appended after it, which regathers the scene: the first one
+        // stays the first until it goes.
+        Engine::Collider* collider = seen.collider.Get();
+        if (!collider || collider->destroyed()) {
+            collider = obstacle->object().GetComponent<Engine::Collider>();
+            seen.collider = Engine::WeakRef(collider);
+            seen.watched = -1;
+        }
         if (!collider) continue;
-        auto known = std::find_if(watched_.begin(), watched_.end(),
-                                  [collider](const Watched& w) { return w.collider.Get() == collider; });
+        Watched* known = nullptr;
+        if (seen.watched >= 0 && watched_[static_cast<size_t>(seen.watched)].collider.Get() == collider) {
+            known = &watched_[static_cast<size_t>(seen.watched)];
+        } else {
+            auto it = std::find_if(watched_.begin(), watched_.end(),
+                                   [collider](const Watched& w) { return w.collider.Get() == collider; });
+            if (it != watched_.end()) {
+                known = &*it;
+                seen.watched = static_cast<int>(it - watched_.begin());
+            }
+        }
         Engine::Bounds b = collider->bounds();
-        if (known == watched_.end()) {
+        if (!known) {
             if (!collider->enabled() || !InView(b.center)) continue;
-            Watched& w = watched_.emplace_back();
-            w.collider = Engine::WeakRef(collider);
-            w.kind = obstacle->type;
-            w.last = b;
+            // Two obstacles sharing a collider are one thing to watch.
+            bool twice = std::any_of(fresh_.begin(), fresh_.end(),
+                                     [collider](const Fresh& f) { return f.collider == collider; });
+            if (!twice) fresh_.push_back({i, collider, b});
             continue;
         }
         if (collider->enabled()) Observe(*known, b, now);
+    }
+    // Those first seen together are watched in scene order, the order a walk of the scene sees.
+    for (size_t i = 1; i < fresh_.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const Engine::Object& a = sceneObstacles_[fresh_[j].seen].obstacle.Get()->object();
+            const Engine::Object& b = sceneObstacles_[fresh_[j - 1].seen].obstacle.Get()->object();
+            if (&a == &b || !SceneOrderBefore(a, b)) break;
+            std::swap(fresh_[j], fresh_[j - 1]);
+        }
+    for (const Fresh& f : fresh_) {
+        SeenObstacle& seen = sceneObstacles_[f.seen];
+        seen.watched = static_cast<int>(watched_.size());
+        Watched& w = watched_.emplace_back();
+        w.collider = Engine::WeakRef(f.collider);
+        w.kind = seen.obstacle.Get()->type;
+        w.last = f.bounds;
     }
     float back = player.transform().position().z - kBodyHalfLength;
     for (Watched& w : watched_) {
@@ -239,7 +345,8 @@ float Bot::WantedHeight(const PlayerController& player, float frontZ, float fron
     }
     if (next) return PlanHeight(*next, player, frontHeight);
 
-    auto* wall = FindInScene<EndingMultiplier>(world_);
+    Index();
+    auto* wall = First(walls_);
     if (wall && wall->transform().childCount() > 0 && wall->transform().position().z > frontZ - kFrontTail &&
         InView(wall->transform().position())) {
         const Engine::Transform& t = wall->transform();
@@ -279,6 +386,8 @@ void Bot::SceneUnloaded() {
     candidate_.Reset();
     candidateFrames_ = 0;
     watched_.clear();
+    indexVersion_ = ~uint64_t{0};
+    sceneObstacles_.clear();
     wantedPanel_ = -1;
     lastPlayerTime_ = -1;
     wasAlive_ = false;
@@ -335,7 +444,8 @@ void Bot::AfterLateUpdate() {
     }
     frozenSince_ = -1;
 
-    auto* playArea = FindInScene<InputHandler>(world_);
+    Index();
+    auto* playArea = First(playAreas_);
     bool prompt = playArea && playArea->transform().childCount() > 0 &&
                   playArea->transform().GetChild(0)->object().activeInHierarchy();
     if (prompt) {
@@ -350,8 +460,8 @@ void Bot::AfterLateUpdate() {
         return;
     }
 
-    auto* player = FindInScene<PlayerController>(world_);
-    auto* road = FindInScene<RoadHandler>(world_);
+    auto* player = First(players_);
+    auto* road = First(roads_);
     if (player) {
         Look(*player);
         float z = player->transform().position().z;
@@ -430,23 +540,23 @@ void Bot::Steer(float frontHeight, float wanted) {
     Move({position_.x, y});
 }
 
-void Bot::SceneButtons() {
-    buttons_.clear();
-    for (Engine::Object* root : world_.SceneRoots())
-        root->GetComponentsInChildren(buttons_);
-}
-
 void Bot::NoteRaceButtons() {
-    SceneButtons();
-    for (Engine::Button* button : buttons_)
-        if (button->IsInteractable() && !Contains(raceButtons_, button))
+    Index();
+    for (const auto& w : sceneButtons_) {
+        Engine::Button* button = w.Get();
+        if (Present(button) && button->IsInteractable() && !Contains(raceButtons_, button))
             raceButtons_.push_back(Engine::WeakRef(button));
+    }
 }
 
 Engine::Button* Bot::EndScreenButton() {
-    SceneButtons();
+    Index();
+    // The first in scene order that shows; those after the best so far need no look.
     Engine::Button* shown = nullptr;
-    for (Engine::Button* button : buttons_) {
+    for (const auto& w : sceneButtons_) {
+        Engine::Button* button = w.Get();
+        if (!Present(button)) continue;
+        if (shown && !SceneOrderBefore(button->object(), shown->object())) continue;
         if (!button->IsInteractable() || Contains(raceButtons_, button)) continue;
         auto* rect = button->object().GetComponent<Engine::RectTransform>();
         if (!rect) continue;
@@ -456,7 +566,6 @@ Engine::Button* Bot::EndScreenButton() {
             world_.System<Engine::UiSystem>().Raycast({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
         if (!top || !top->transform().IsChildOf(button->transform())) continue;
         shown = button;
-        break;
     }
     if (!shown || shown != candidate_.Get()) {
         candidate_ = Engine::WeakRef(shown);

@@ -14,11 +14,15 @@
 namespace Engine {
 class Button;
 class Input;
+class Object;
 class World;
 } // namespace Engine
 
+class EndingMultiplier;
+class InputHandler;
 class Obstacle;
 class PlayerController;
+class RoadHandler;
 
 // A player made of code, for `sim --bot` and `screenshot --bot`. It acts only through the pointer
 // queue, as a finger would, and decides only from what is on screen: the tap-to-start prompt, the
@@ -82,6 +86,24 @@ private:
         bool done = false;
     };
 
+    // What the scene holds, active or not, gathered again when the world's hierarchy changes; the
+    // looks filter it by what is active now, as a walk of the scene would.
+    struct SeenObstacle {
+        Engine::Weak<Obstacle> obstacle;
+        Engine::Weak<Engine::Collider> collider; // its first collider when last asked
+        int watched = -1;                        // its entry in watched_, once known
+    };
+    // A newly seen obstacle waiting for this look's others, to be watched in scene order.
+    struct Fresh {
+        size_t seen = 0;
+        Engine::Collider* collider = nullptr;
+        Engine::Bounds bounds;
+    };
+    void Index();
+    template <class T> [[nodiscard]] T* First(const std::vector<Engine::Weak<T>>& found) const;
+    // Whether `a` comes before `b` in a depth-first walk of the scene.
+    [[nodiscard]] static bool SceneOrderBefore(const Engine::Object& a, const Engine::Object& b);
+
     void Look(const PlayerController& player);
     void Observe(Watched& w, const Engine::Bounds& b, double now);
     // Where the obstacle will be at game time t, as far as its rhythm is known.
@@ -101,7 +123,6 @@ private:
     // A button that has come up since the race, fully shown and under nothing else; or null.
     [[nodiscard]] Engine::Button* EndScreenButton();
     void NoteRaceButtons();
-    void SceneButtons();
 
     Engine::World& world_;
     Engine::Input& input_;
@@ -119,8 +140,14 @@ private:
     std::vector<Engine::Weak<Engine::Button>> raceButtons_;
     Engine::Weak<Engine::Button> candidate_;
     int candidateFrames_ = 0;
-    std::vector<Engine::Button*> buttons_; // reused each look
-    std::vector<Obstacle*> obstacles_;     // reused each look
+    uint64_t indexVersion_ = ~uint64_t{0};
+    std::vector<Engine::Weak<InputHandler>> playAreas_;
+    std::vector<Engine::Weak<PlayerController>> players_;
+    std::vector<Engine::Weak<RoadHandler>> roads_;
+    std::vector<Engine::Weak<EndingMultiplier>> walls_;
+    std::vector<Engine::Weak<Engine::Button>> sceneButtons_;
+    std::vector<SeenObstacle> sceneObstacles_;
+    std::vector<Fresh> fresh_;
     std::vector<Watched> watched_;
     Engine::Random random_; // the bot's own draws, so the game's draws stay as they are
     int wantedPanel_ = -1;  // the wall panel aimed at in this level

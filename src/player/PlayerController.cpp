@@ -14,6 +14,7 @@
 #include "platform/sequence/Invoker.h"
 #include "player/PlayerAnimation.h"
 #include "player/PlayerRagdollController.h"
+#include "road/RoadAnchor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,12 +128,32 @@ void PlayerController::Update() {
 }
 
 void PlayerController::LateUpdate() {
-    if (!isAlive || isOnEndingSequence) return;
+    if (!isAlive) return;
+    if (isOnEndingSequence) {
+        KeepAboveRoad();
+        return;
+    }
     Vec3 anchor = parent->transform().position();
     float a = transform().position().y;
     float b = anchor.y + kMinHeightAboveAnchor;
     float y = a < b ? b : std::min(a, kMaxHeight);
     transform().SetPosition({anchor.x, y, anchor.z});
+}
+
+// While the anchor holds the racer, gravity keeps building a downward velocity that the hold hides
+// whenever the road's surface fails to stop the body. Let go at the finish, that velocity can carry
+// the body through the road's one-sided surface in a single step, and the racer ends wedged under
+// its road, short of the wall for ever. A racer whose middle is below the surface it is over has
+// gone through: it lands back on top, its fall spent. Off the road's ends it falls freely.
+void PlayerController::KeepAboveRoad() {
+    const RoadAnchor* roadAnchor = parent->GetComponent<RoadAnchor>();
+    if (!roadAnchor || !roadAnchor->isOverRoad() || rb->isKinematic()) return;
+    float surface = parent->transform().position().y;
+    Vec3 p = transform().position();
+    if (p.y >= surface) return;
+    transform().SetPosition({p.x, surface + kMinHeightAboveAnchor, p.z});
+    Vec3 v = rb->velocity();
+    rb->SetVelocity({v.x, 0, v.z});
 }
 
 void PlayerController::SetProgress() {

@@ -93,4 +93,6 @@ private:
     // The common part of a fall and of the opponent's win: out of the race, body frozen.
     void LeaveRace();
     void LeanTowards(Vec3 normal, float maxRadians);
+    // In the ending run: puts the racer back on top of its road if it has dropped through it.
+    void KeepAboveRoad();
 };

@@ -14,7 +14,9 @@ void RoadAnchor::Start() {
 
 void RoadAnchor::Update() {
     if (!racer) return;
-    transform().SetPosition(SurfaceAt(*road, racer->transform().position().z));
+    float z = racer->transform().position().z;
+    overRoad_ = z >= road->Sample(0).position.z && z <= road->Sample(1).position.z;
+    transform().SetPosition(SurfaceAt(*road, z));
 }
 
 Vec3 RoadAnchor::SurfaceAt(const Engine::SplinePath& path, float z) {

@@ -27,10 +27,15 @@ public:
     void Start() override;
     void Update() override;
 
+    // The racer's z lay between the road's tail and front at the last update, so the road is
+    // under it (or over it, if it has dropped through).
+    [[nodiscard]] bool isOverRoad() const { return overRoad_; }
+
     // The point of the road's surface at `z`, from the path's last rebuild. The road's points
     // run forward in z, so z picks one place on it.
     [[nodiscard]] static Vec3 SurfaceAt(const Engine::SplinePath& path, float z);
 
 private:
     Engine::Weak<Engine::SplinePath> road;
+    bool overRoad_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 
 namespace Utilities {
@@ -23,6 +24,11 @@ public:
 
 private:
     bool _canRotate = false;
+    // The last frame's turn and its quaternion: the turn repeats while speed and frame time hold,
+    // and the Euler conversion is most of the cost of a spin.
+    Vec3 lastTurn_;
+    Quat turnRotation_;
+    bool hasTurn_ = false;
 };
 
 } // namespace Utilities

@@ -6,6 +6,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/spline/SplinePath.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using Engine::Object;
@@ -163,6 +166,35 @@ TEST_F(BotTest, AGameStoppedUnderATipIsTouchedAgain) {
     world.time().timeScale = 1;
     Frames(5);
     EXPECT_TRUE(input->held());
+}
+
+TEST_F(BotTest, AnObstacleThatComesUpAfterItsFirstLooksIsWatchedAndPassed) {
+    std::string path = ::testing::TempDir() + "bot-late-obstacle.trace";
+    std::string error;
+    ASSERT_TRUE(world.trace().Open(path, error)) << error;
+    WithoutCourse();
+    RunUntilStarted();
+    Frames(60); // the bot has looked at the scene many times by now
+    auto* player = world.FindObjectOfType<PlayerController>();
+    float z = player->transform().position().z + 20;
+    Object& bar = world.CreateObject("LateBar");
+    bar.transform().SetPosition({player->transform().position().x, 2.5f, z});
+    bar.AddComponent<Engine::BoxCollider>().SetSize({3, 1, 1});
+    bar.AddComponent<Obstacle>();
+    for (int i = 0; i < 10 * 60 && player->transform().position().z < z + 5; ++i)
+        world.Frame(kFrame);
+    world.trace().Close();
+    EXPECT_TRUE(player->isAlive);
+
+    std::ifstream in(path);
+    std::string line;
+    std::vector<std::string> watched; // the course is gone: the bar is the only obstacle
+    while (std::getline(in, line))
+        if (line.find("\"k\":\"bot\",\"obstacle\"") != std::string::npos) watched.push_back(line);
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_NE(watched[0].find("\"passed\":true,\"z\":" + std::to_string(static_cast<int>(z))),
+              std::string::npos)
+        << watched[0];
 }
 
 // Heights of the road for one obstacle shape, the skater standing 1.6 tall on it.

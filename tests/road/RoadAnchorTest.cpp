@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // A straight road rising half a unit per unit of z, from z 0 to z 10, with a racer above it.
@@ -47,6 +49,16 @@ TEST(RoadAnchor, PastEitherEndKeepsTheRacersZAtThatEndsHeight) {
     AnchorScene scene;
     EXPECT_EQ(scene.AnchorUnder({0, 3, -4}), (Vec3{2, 1, -4}));
     EXPECT_EQ(scene.AnchorUnder({0, 3, 14}), (Vec3{2, 6, 14}));
+}
+
+TEST(RoadAnchor, TellsWhetherTheRacerIsOverTheRoad) {
+    AnchorScene scene;
+    const RoadAnchor& anchor = *scene.anchor->GetComponent<RoadAnchor>();
+    const std::pair<float, bool> cases[] = {{-0.5f, false}, {0, true}, {5, true}, {10, true}, {10.5f, false}};
+    for (auto [z, over] : cases) {
+        scene.AnchorUnder({0, -8, z}); // under the road or above it, only z counts
+        EXPECT_EQ(anchor.isOverRoad(), over) << "z " << z;
+    }
 }
 
 TEST(RoadAnchor, FollowsTheRoadAsItsPointsMove) {

@@ -140,6 +140,34 @@ TEST_F(PropsTest, ARotatorTurnsAboutItsOwnAxesWhileEnabled) {
     EXPECT_LT(Degrees(sign.transform().localRotation(), held * Quat::Euler(0, 90, 0)), 0.05f);
 }
 
+TEST_F(PropsTest, ARotatorsSpinMatchesTurningItEveryFrameBitForBitAsItsSpeedAndTimeChange) {
+    Object& spun = world.CreateObject("Spun");
+    Object& turned = world.CreateObject("Turned");
+    auto& rotator = spun.AddComponent<Utilities::Rotator>();
+    rotator.rotationVector = {10, 200, -35};
+    rotator.rotationSpeed = 1.5f;
+    world.Frame(kFrame);
+    turned.transform().Rotate(rotator.rotationVector * (rotator.rotationSpeed * kFrame));
+    // Speed, vector, frame time and a stop in turn: each must give a new turn, not the last one.
+    const struct {
+        float speed;
+        Vec3 vector;
+        float frame;
+    } changes[] = {{1.5f, {10, 200, -35}, kFrame}, {-0.25f, {10, 200, -35}, kFrame},
+                   {-0.25f, {0, 90, 0}, kFrame},   {-0.25f, {0, 90, 0}, 1.0f / 30},
+                   {0.0f, {0, 90, 0}, 1.0f / 30},  {-0.0f, {0, 90, 0}, 1.0f / 30}};
+    for (const auto& c : changes) {
+        rotator.rotationSpeed = c.speed;
+        rotator.rotationVector = c.vector;
+        for (int i = 0; i < 20; ++i) {
+            world.Frame(c.frame);
+            turned.transform().Rotate(c.vector * (c.speed * c.frame));
+            ASSERT_EQ(spun.transform().localRotation(), turned.transform().localRotation())
+                << "speed " << c.speed << " frame " << i;
+        }
+    }
+}
+
 class SmokeTest : public PropsTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SmokeTest, PuffsOnlyOnTouchingTheGround) {

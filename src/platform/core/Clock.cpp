@@ -32,6 +32,11 @@ double Clock::Now() {
 }
 
 std::string Clock::UtcIso() {
+    char text[kIsoSize];
+    return UtcIso(text);
+}
+
+const char* Clock::UtcIso(char (&text)[kIsoSize]) {
     long long seconds;
     int millis;
     if (gMode == Mode::Fixed) {
@@ -47,7 +52,6 @@ std::string Clock::UtcIso() {
     std::time_t tt = static_cast<std::time_t>(seconds);
     std::tm tm{};
     gmtime_r(&tt, &tm);
-    char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
     return text;

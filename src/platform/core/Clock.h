@@ -16,6 +16,9 @@ public:
     [[nodiscard]] static double Now();
     // ISO 8601 UTC, e.g. "2026-01-01T00:00:02.500Z".
     [[nodiscard]] static std::string UtcIso();
+    // The same into `text`, which it returns: the string is too long to be made without the heap.
+    static constexpr int kIsoSize = 96; // room for any year
+    static const char* UtcIso(char (&text)[kIsoSize]);
 };
 
 // A monotonic stopwatch on Clock::Now(); created stopped.

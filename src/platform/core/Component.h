@@ -36,6 +36,8 @@ public:
     virtual ~Component() = default;
 
     [[nodiscard]] Object& object() const { return *object_; }
+    // False only between construction and AddComponent.
+    [[nodiscard]] bool attached() const { return object_ != nullptr; }
     [[nodiscard]] Transform& transform() const;
     [[nodiscard]] World& world() const;
 
@@ -43,6 +45,8 @@ public:
     void SetEnabled(bool enabled);
     [[nodiscard]] bool isActiveAndEnabled() const;
     [[nodiscard]] bool started() const { return started_; }
+    // OnDestroy has run; the component is freed at the end of the frame's destructions.
+    [[nodiscard]] bool destroyed() const { return destroyed_; }
     [[nodiscard]] uint32_t hooks() const { return hooks_; }
 
     [[nodiscard]] const std::shared_ptr<Life>& life() const { return life_; }

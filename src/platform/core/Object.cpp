@@ -8,17 +8,20 @@ Object::Object(World& world, std::string name_) : name(std::move(name_)), world_
 
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->object().activeSelf_) return false;
-    return true;
+void Object::RefreshActiveInHierarchy() {
+    const Transform* parent = transform_.parent();
+    bool now = activeSelf_ && (!parent || parent->object().activeInHierarchy_);
+    if (now == activeInHierarchy_) return; // the subtree below still agrees with this object
+    activeInHierarchy_ = now;
+    for (Transform* child : transform_.children())
+        child->object().RefreshActiveInHierarchy();
 }
 
 void Object::SetActive(bool active) {
     if (active == activeSelf_) return;
-    bool wasActive = activeInHierarchy();
+    bool wasActive = activeInHierarchy_;
     activeSelf_ = active;
-    world_.ActivationChanged(*this, wasActive);
+    world_.ActiveSelfChanged(*this, wasActive);
 }
 
 bool Object::persistent() const {

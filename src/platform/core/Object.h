@@ -32,7 +32,8 @@ public:
     [[nodiscard]] const std::shared_ptr<Life>& life() const { return life_; }
 
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
-    [[nodiscard]] bool activeInHierarchy() const;
+    // Kept up to date by SetActive and reparenting, so reading it costs no walk up the parents.
+    [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     [[nodiscard]] bool CompareTag(std::string_view t) const { return tag == t; }
     // Destruction was asked for; the object goes at the end of the frame.
@@ -84,11 +85,15 @@ private:
     friend class World;
     friend class Transform;
 
+    // Recomputes the cached flag from the parent's, and below while it changes.
+    void RefreshActiveInHierarchy();
+
     World& world_;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool persistent_ = false;
 };

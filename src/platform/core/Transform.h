@@ -3,6 +3,7 @@
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -74,11 +75,16 @@ public:
 
     // Bumped on every change of this transform or an ancestor's; lets followers skip idle work.
     [[nodiscard]] unsigned changeCount() const;
+    // Bumped on every change of any transform; lets a reader of many skip its pass when none moved.
+    [[nodiscard]] static uint64_t anyChangeCount() { return anyChanges_; }
 
 private:
     friend class Object;
     friend class World;
-    void Touch() { ++changes_; }
+    void Touch() {
+        ++changes_;
+        ++anyChanges_;
+    }
     void DetachFromParent();
 
     Object& object_;
@@ -88,6 +94,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned changes_ = 0;
+    inline static uint64_t anyChanges_ = 0;
 };
 
 } // namespace Engine

@@ -31,8 +31,9 @@ World::World() : previous_(gCurrent) {
 
 World::~World() {
     // Tear down without callbacks: the run is over and no code of the game should observe it.
-    for (Object* root : Roots())
-        root->transform_.children_.clear();
+    for (const auto* list : {&sceneRoots_, &persistentRoots_})
+        for (Object* root : *list)
+            root->transform_.children_.clear();
     objects_.clear();
     systems_.clear();
     if (gCurrent == this) gCurrent = previous_;
@@ -50,9 +51,11 @@ World* World::TryCurrent() {
 Object& World::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
     Object& object = *objects_.back();
+    ++hierarchyVersion_;
     if (parent) {
         object.transform_.parent_ = parent;
         parent->children_.push_back(&object.transform_);
+        object.activeInHierarchy_ = parent->object().activeInHierarchy_;
     } else {
         sceneRoots_.push_back(&object);
     }
@@ -66,6 +69,7 @@ std::vector<Object*> World::Roots() const {
 }
 
 void World::AddRoot(Object& object) {
+    ++hierarchyVersion_;
     if (object.persistent_)
         persistentRoots_.push_back(&object);
     else
@@ -73,6 +77,7 @@ void World::AddRoot(Object& object) {
 }
 
 void World::RemoveRoot(Object& object) {
+    ++hierarchyVersion_;
     EraseValue(sceneRoots_, &object);
     EraseValue(persistentRoots_, &object);
 }
@@ -83,6 +88,7 @@ int World::RootIndex(const Object& object) const {
 }
 
 void World::SetRootIndex(Object& object, int index) {
+    ++hierarchyVersion_;
     auto& list = object.persistent_ ? persistentRoots_ : sceneRoots_;
     EraseValue(list, &object);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -100,19 +106,21 @@ Object* World::FindWithTag(std::string_view tag) const {
         for (Transform* child : object.transform().children())
             self(self, child->object());
     };
-    for (Object* root : Roots())
-        visit(visit, *root);
+    for (const auto* list : {&sceneRoots_, &persistentRoots_})
+        for (Object* root : *list)
+            visit(visit, *root);
     return found;
 }
 
 Object* World::Find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
-    for (Object* root : Roots()) {
-        if (root->name != rootName) continue;
-        if (slash == std::string_view::npos) return root;
-        if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->object();
-    }
+    for (const auto* list : {&sceneRoots_, &persistentRoots_})
+        for (Object* root : *list) {
+            if (root->name != rootName) continue;
+            if (slash == std::string_view::npos) return root;
+            if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->object();
+        }
     return nullptr;
 }
 
@@ -122,6 +130,7 @@ void World::DontDestroyOnLoad(Object& object) {
         root = root->parent();
     Object& top = root->object();
     if (top.persistent_) return;
+    ++hierarchyVersion_;
     EraseValue(sceneRoots_, &top);
     top.persistent_ = true;
     persistentRoots_.push_back(&top);
@@ -153,6 +162,7 @@ void World::DisableComponent(Component& component) {
 }
 
 void World::Attached(Component& component) {
+    ++hierarchyVersion_;
     if (quiet_ > 0 || !component.object().activeInHierarchy()) return;
     Awaken(component);
     if (component.enabled_ && component.object().activeInHierarchy()) EnableComponent(component);
@@ -189,6 +199,17 @@ void World::SetActiveRecursive(Object& object, bool active) {
 }
 
 void World::ActivationChanged(Object& object, bool wasActive) {
+    ++hierarchyVersion_;
+    RunActivation(object, wasActive);
+}
+
+void World::ActiveSelfChanged(Object& object, bool wasActive) {
+    RunActivation(object, wasActive);
+}
+
+void World::RunActivation(Object& object, bool wasActive) {
+    // The flags first: the hooks below may read any object of the subtree.
+    object.RefreshActiveInHierarchy();
     bool now = object.activeInHierarchy();
     if (now == wasActive || quiet_ > 0) return;
     SetActiveRecursive(object, now);
@@ -335,6 +356,7 @@ void World::DestroyNow(Object& object) {
     for (Object* o : doomed) {
         o->transform_.children_.clear();
         o->transform_.parent_ = nullptr;
+        o->activeInHierarchy_ = o->activeSelf_;
         // Objects queued for destruction inside this subtree must not be visited again.
         std::replace(destroyQueue_.begin(), destroyQueue_.end(), o, static_cast<Object*>(nullptr));
     }

@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,20 +46,29 @@ public:
     void Destroy(Component& component);
     void DontDestroyOnLoad(Object& object);
 
-    // Roots of the loaded scene, then the persistent roots, in creation order.
+    // Roots of the loaded scene, then the persistent roots, in creation order. A copy: walk
+    // SceneRoots() and PersistentRoots() where a frame must not allocate.
     [[nodiscard]] std::vector<Object*> Roots() const;
     [[nodiscard]] const std::vector<Object*>& SceneRoots() const { return sceneRoots_; }
+    [[nodiscard]] const std::vector<Object*>& PersistentRoots() const { return persistentRoots_; }
     [[nodiscard]] Object* FindWithTag(std::string_view tag) const;
     [[nodiscard]] Object* Find(std::string_view path) const;
     template <class T> [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
-        for (Object* root : Roots())
-            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        for (const auto* list : {&sceneRoots_, &persistentRoots_})
+            for (Object* root : *list)
+                if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-        for (Object* root : Roots())
-            root->GetComponentsInChildren(out, includeInactive);
+        for (const auto* list : {&sceneRoots_, &persistentRoots_})
+            for (Object* root : *list)
+                root->GetComponentsInChildren(out, includeInactive);
     }
+    // Bumped when a component is added, an object is created, or an object changes parent, root
+    // order or moves between the scene and the persistent roots. While it stands still, a list of
+    // the components under the roots (weak references, which go null on destruction) is whole;
+    // sibling order among children is not tracked.
+    [[nodiscard]] uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // Scenes by build index. The scene is swapped at the end of the frame.
     void SetSceneSource(int sceneCount, SceneBuilder builder, std::vector<std::string> names = {});
@@ -111,7 +121,9 @@ public:
 
     // Called by Object, Component and Transform; not for game code.
     void Attached(Component& component);
+    // After a reparent (from Transform) or a SetActive (from Object), with the flag from before.
     void ActivationChanged(Object& object, bool wasActive);
+    void ActiveSelfChanged(Object& object, bool wasActive);
     void EnabledChanged(Component& component);
     void AddRoot(Object& object);
     void RemoveRoot(Object& object);
@@ -133,6 +145,7 @@ private:
     void DisableComponent(Component& component);
     void Awaken(Component& component);
     void SetActiveRecursive(Object& object, bool active);
+    void RunActivation(Object& object, bool wasActive);
     void CollectDestroyed(Object& object, std::vector<Object*>& out);
     void FlushDestroyed();
     void DestroyNow(Object& object);
@@ -157,6 +170,7 @@ private:
     std::vector<Component*> lateUpdates_;
     std::vector<Component*> quitters_;
     bool listsDirty_ = false;
+    uint64_t hierarchyVersion_ = 0;
     int quiet_ = 0;
 
     std::vector<SystemEntry> systems_;

@@ -10,6 +10,9 @@ namespace Engine {
 // live virtual camera.
 class Camera : public Component {
 public:
+    Camera();
+    ~Camera() override;
+
     float fieldOfView = 60; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;

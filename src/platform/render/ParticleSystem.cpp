@@ -55,6 +55,8 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
 void ParticleSystem::Awake() {
     random_.Seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)) << 32 |
                  static_cast<uint32_t>(NameId(object().name)));
+    // Filled now, while the scene loads, so a first play in the race allocates nothing.
+    pool_.resize(static_cast<size_t>(std::max(maxParticles, 0)));
     if (playOnAwake) Play(false);
 }
 
@@ -63,7 +65,11 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::EnsurePool() {
-    if (pool_.empty()) pool_.resize(static_cast<size_t>(std::max(maxParticles, 0)));
+    if (poolFixed_) return;
+    // A size set after waking still counts at the first play; the pool only changes then.
+    size_t size = static_cast<size_t>(std::max(maxParticles, 0));
+    if (pool_.size() != size) pool_.resize(size);
+    poolFixed_ = !pool_.empty();
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -19,8 +19,9 @@ struct Particle {
 };
 
 // A burst-and-stream emitter simulated on the game clock, drawn later as camera-facing quads with
-// its material. Its particles live in a pool of `maxParticles` entries filled on first play and
-// never grown: when the pool is full, new particles are skipped. Particles move in world space, so
+// its material. Its particles live in a pool of `maxParticles` entries, made when the system wakes
+// (so that playing allocates nothing), sized as `maxParticles` reads at the first play or emission
+// and never grown after: when the pool is full, new particles are skipped. Particles move in world space, so
 // moving the emitter leaves its particles behind. Each system draws from a generator of its own,
 // seeded from `seed` and its object's name, so effects never disturb the game's random draws.
 //
@@ -43,7 +44,7 @@ public:
     float gravityModifier = 0; // times 9.81 units per second squared, downwards
     float spreadAngle = 25;    // half-angle of the emission cone around the object's forward, degrees
     float shapeRadius = 0;     // particles start this far at most from the emitter
-    int maxParticles = 100;    // pool size, read on first play
+    int maxParticles = 100;    // pool size, read on waking and on first play
     int seed = 0;
 
     static void Describe(FieldList<ParticleSystem>& f);
@@ -78,6 +79,7 @@ private:
     void StartCycle();
 
     std::vector<Particle> pool_; // live particles first, then free entries
+    bool poolFixed_ = false;     // its size was read at a first play or emission
     int alive_ = 0;
     float time_ = 0;
     float emissionDebt_ = 0; // fractions of particles owed to the rate

@@ -27,8 +27,18 @@ const TrailPoint& TrailRenderer::GetPoint(int index) const {
     return ring_[static_cast<size_t>((first_ + index) % static_cast<int>(ring_.size()))];
 }
 
+void TrailRenderer::Awake() {
+    // Made while the scene loads, so the first point of the race allocates nothing.
+    ring_.resize(static_cast<size_t>(std::max(maxPoints, 2)));
+}
+
 void TrailRenderer::Record(Vec3 position, double now) {
-    if (ring_.empty()) ring_.resize(static_cast<size_t>(std::max(maxPoints, 2)));
+    if (!ringFixed_) {
+        // A size set after waking still counts at the first point.
+        size_t size = static_cast<size_t>(std::max(maxPoints, 2));
+        if (ring_.size() != size) ring_.resize(size);
+        ringFixed_ = true;
+    }
     int size = static_cast<int>(ring_.size());
     if (count_ == size) {
         first_ = (first_ + 1) % size;

@@ -14,7 +14,8 @@ struct TrailPoint {
 // A ribbon behind a moving object. While enabled and emitting it records the object's world
 // position after each frame's updates, once the object has moved `minVertexDistance` from the
 // last point; points older than `time` seconds fall off. The points live in a ring of
-// `maxPoints` entries made once: when it is full the oldest point gives way. A disabled trail
+// `maxPoints` entries made when the trail wakes and sized for good at the first point: when it is
+// full the oldest point gives way. A disabled trail
 // records nothing and is not drawn, but keeps its points until Clear().
 class TrailRenderer : public Renderer {
 public:
@@ -29,6 +30,7 @@ public:
 
     static void Describe(FieldList<TrailRenderer>& f);
 
+    void Awake() override;
     void LateUpdate() override;
 
     void Clear();
@@ -41,6 +43,7 @@ private:
     void Record(Vec3 position, double now);
 
     std::vector<TrailPoint> ring_;
+    bool ringFixed_ = false; // its size was read at the first point
     int first_ = 0;
     int count_ = 0;
 };

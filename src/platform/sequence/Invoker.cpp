@@ -14,6 +14,13 @@ Invoker::Invoker(World& world) : world_(world) {
 
 void Invoker::Schedule(Component& owner, std::string name, std::function<void()> call, float delaySeconds,
                        float intervalSeconds) {
+    Schedule(
+        owner, std::move(name), [call = std::move(call)](Component&) { call(); }, delaySeconds,
+        intervalSeconds);
+}
+
+void Invoker::Schedule(Component& owner, std::string name, std::function<void(Component&)> call,
+                       float delaySeconds, float intervalSeconds) {
     const Time& t = world_.time();
     Call entry;
     entry.owner = WeakRef(&owner);
@@ -64,7 +71,7 @@ void Invoker::AfterUpdate() {
         }
         if (t.frameCount <= entry.scheduledFrame || t.time + kWaitSlack < entry.dueAt) continue;
         // Held here while it runs: it may schedule calls and so move the vector under itself.
-        std::function<void()> call = std::move(entry.call);
+        std::function<void(Component&)> call = std::move(entry.call);
         bool repeating = entry.repeating;
         if (repeating) {
             entry.dueAt += entry.interval;
@@ -72,7 +79,7 @@ void Invoker::AfterUpdate() {
         } else {
             entry.live = false;
         }
-        call();
+        call(*owner);
         if (repeating && calls_[i].live) calls_[i].call = std::move(call);
     }
     inPass_ = false;

@@ -33,6 +33,10 @@ public:
     // repeat is due `interval` after the previous due time, so repeats do not drift.
     void Schedule(Component& owner, std::string name, std::function<void()> call, float delaySeconds,
                   float intervalSeconds = 0);
+    // The same with the owner handed to the call, which lets a bound member function fit in the
+    // function's own storage instead of the heap.
+    void Schedule(Component& owner, std::string name, std::function<void(Component&)> call,
+                  float delaySeconds, float intervalSeconds = 0);
     void Cancel(const Component& owner, std::string_view name);
     void Cancel(const Component& owner);
     [[nodiscard]] bool IsInvoking(const Component& owner, std::string_view name) const;
@@ -42,7 +46,7 @@ private:
     struct Call {
         Weak<Component> owner;
         std::string name;
-        std::function<void()> call;
+        std::function<void(Component&)> call;
         double dueAt = 0; // game seconds
         float interval = 0;
         bool repeating = false;
@@ -59,11 +63,13 @@ private:
 };
 
 namespace internal {
-template <class C, class F> std::function<void()> BindCall(C& owner, F fn) {
+// The owner comes at the call: a member function pointer alone is as large as the function's
+// own storage, with the owner beside it the call would be allocated.
+template <class C, class F> std::function<void(Component&)> BindCall(F fn) {
     if constexpr (std::is_member_function_pointer_v<F>)
-        return [target = &owner, fn] { (target->*fn)(); };
+        return [fn](Component& owner) { (static_cast<C&>(owner).*fn)(); };
     else
-        return std::function<void()>(std::move(fn));
+        return [fn = std::move(fn)](Component&) mutable { fn(); };
 }
 } // namespace internal
 
@@ -71,8 +77,8 @@ template <class C, class F> std::function<void()> BindCall(C& owner, F fn) {
 template <class C, class F>
 requires std::is_base_of_v<Component, C>
 void Invoke(C& owner, std::string name, F call, float delaySeconds) {
-    owner.world().template System<Invoker>().Schedule(
-        owner, std::move(name), internal::BindCall(owner, std::move(call)), delaySeconds);
+    owner.world().template System<Invoker>().Schedule(owner, std::move(name),
+                                                      internal::BindCall<C>(std::move(call)), delaySeconds);
 }
 
 // First after `delaySeconds`, then every `intervalSeconds` until cancelled or the owner dies.
@@ -80,7 +86,7 @@ template <class C, class F>
 requires std::is_base_of_v<Component, C>
 void InvokeRepeating(C& owner, std::string name, F call, float delaySeconds, float intervalSeconds) {
     owner.world().template System<Invoker>().Schedule(
-        owner, std::move(name), internal::BindCall(owner, std::move(call)), delaySeconds, intervalSeconds);
+        owner, std::move(name), internal::BindCall<C>(std::move(call)), delaySeconds, intervalSeconds);
 }
 
 void CancelInvoke(Component& owner, std::string_view name);

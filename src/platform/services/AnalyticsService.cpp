@@ -152,9 +152,10 @@ void AnalyticsService::NewDesignEvent(std::string_view name, float value) {
 void AnalyticsService::Store(const char* kind, const char* status, std::string_view name,
                              std::optional<double> value, std::optional<long long> score) {
     if (!insert_) return;
-    std::string at = Clock::UtcIso();
+    char at[Clock::kIsoSize];
+    Clock::UtcIso(at);
     sqlite3_reset(insert_);
-    sqlite3_bind_text(insert_, 1, at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert_, 1, at, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert_, 2, kind, -1, SQLITE_STATIC);
     if (status)
         sqlite3_bind_text(insert_, 3, status, -1, SQLITE_STATIC);

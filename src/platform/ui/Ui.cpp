@@ -239,11 +239,20 @@ template <class Handler> Component* FindHandler(Object& hit) {
 }
 } // namespace
 
+UiSystem::UiSystem(World& world) : world_(world) {
+    // Room for an interface's worth, so a press in play does not grow them.
+    canvases_.reserve(32);
+    graphics_.reserve(512);
+}
+
 Graphic* UiSystem::Raycast(Vec2 screen) {
     canvases_.clear();
     world_.FindObjectsOfType(canvases_);
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    // Highest sorting order first, ties in scene order: an insertion sort is stable without the
+    // buffer std::stable_sort would allocate, and there are a handful of canvases.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j]->sortingOrder > canvases_[j - 1]->sortingOrder; --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
     for (Canvas* canvas : canvases_) {
         if (canvas->transform().parent() &&
             canvas->transform().parent()->object().GetComponentInParent<Canvas>())

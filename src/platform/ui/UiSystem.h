@@ -20,7 +20,7 @@ class World;
 // at or above it. The release goes to the element that took the press.
 class UiSystem : public FrameSystem {
 public:
-    explicit UiSystem(World& world) : world_(world) {}
+    explicit UiSystem(World& world);
     [[nodiscard]] int Order() const override { return std::numeric_limits<int>::min() + 1; }
     void BeginFrame() override;
 

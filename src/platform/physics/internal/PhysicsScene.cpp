@@ -1,5 +1,6 @@
 #include "platform/physics/internal/PhysicsScene.h"
 
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -7,6 +8,7 @@
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/internal/BulletHeap.h"
 #include "platform/physics/internal/BulletMath.h"
 #include "platform/physics/internal/MeshShape.h"
 
@@ -16,7 +18,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <mutex>
 #include <new>
 
 namespace Engine::internal {
@@ -106,21 +107,6 @@ btMatrix3x3 Basis(Vec3 x, Vec3 y, Vec3 z) {
     return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
 }
 
-void* BulletAllocate(size_t size) {
-    return ::operator new(size);
-}
-
-void BulletFree(void* memory) {
-    ::operator delete(memory);
-}
-
-// Bullet allocates through malloc by default, out of sight of whatever counts the program's heap
-// use; this sends it through operator new, once, before any Bullet object exists.
-void RouteBulletAllocations() {
-    static std::once_flag once;
-    std::call_once(once, [] { btAlignedAllocSetCustom(BulletAllocate, BulletFree); });
-}
-
 } // namespace
 
 // ---- records ----
@@ -133,7 +119,10 @@ btCollisionShape* ColliderRecord::Shape() const {
     return mesh ? mesh->shape() : shape.get();
 }
 
-BodyRecord::BodyRecord(Rigidbody& rb, uint32_t id_) : rigidbody(&rb), transform(&rb.transform()), id(id_) {}
+BodyRecord::BodyRecord(Rigidbody& rb, uint32_t id_) : rigidbody(&rb), transform(&rb.transform()), id(id_) {
+    // A body gains its colliders in play when they turn solid (a ragdoll's do): room for a few now.
+    children.reserve(4);
+}
 BodyRecord::~BodyRecord() = default;
 
 JointRecord::JointRecord(Joint& j, uint32_t id_) : joint(&j), id(id_) {}
@@ -156,6 +145,10 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     filter_ = std::make_unique<PairFilter>(*this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     emptyShape_ = std::make_unique<btEmptyShape>();
+    // Room for a busy level's contacts, so new pairs in play (a ragdoll's first) find it there.
+    pairs_.reserve(256);
+    previousPairs_.reserve(256);
+    entered_.reserve(256);
 }
 
 PhysicsScene::~PhysicsScene() {
@@ -193,6 +186,7 @@ void PhysicsScene::SetLayersCollide(int a, int b, bool collide) {
     set(a, b);
     set(b, a);
     refilter_ = true;
+    stale_ = true;
 }
 
 void PhysicsScene::SetGravity(Vec3 gravity) {
@@ -213,6 +207,8 @@ void PhysicsScene::Add(Collider& collider) {
     collider.record_ = record.get();
     Queue(*record);
     colliders_.push_back(std::move(record));
+    layers_.push_back(LayerWatch{&collider.object().layer, collider.object().layer});
+    stale_ = true;
 }
 
 void PhysicsScene::Remove(Collider& collider) {
@@ -221,12 +217,17 @@ void PhysicsScene::Remove(Collider& collider) {
     Detach(*record);
     std::erase(dirtyColliders_, record);
     collider.record_ = nullptr;
-    std::erase_if(colliders_, [&](const auto& r) { return r.get() == record; });
+    auto at =
+        std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& r) { return r.get() == record; });
+    layers_.erase(layers_.begin() + (at - colliders_.begin()));
+    colliders_.erase(at);
+    stale_ = true;
 }
 
 void PhysicsScene::Changed(Collider& collider) {
     ColliderRecord* record = collider.record_;
     if (!record || record->dirty) return;
+    stale_ = true;
     if (collider.shape() == ColliderShape::Mesh && record->inWorld && record->mesh &&
         record->owner.trigger == collider.isTrigger() &&
         record->mesh->CanRefit(static_cast<const MeshCollider&>(collider), record->scale)) {
@@ -254,6 +255,7 @@ void PhysicsScene::Add(Rigidbody& rigidbody) {
     rigidbody.record_ = record.get();
     bodies_.push_back(std::move(record));
     bodiesChanged_ = true;
+    stale_ = true;
 }
 
 void PhysicsScene::Remove(Rigidbody& rigidbody) {
@@ -281,10 +283,14 @@ void PhysicsScene::Remove(Rigidbody& rigidbody) {
     rigidbody.record_ = nullptr;
     std::erase_if(bodies_, [&](const auto& r) { return r.get() == body; });
     bodiesChanged_ = true;
+    stale_ = true;
 }
 
 void PhysicsScene::Changed(Rigidbody& rigidbody) {
-    if (BodyRecord* body = rigidbody.record_) body->dirty = true;
+    if (BodyRecord* body = rigidbody.record_) {
+        body->dirty = true;
+        stale_ = true;
+    }
 }
 
 void PhysicsScene::Add(Joint& joint) {
@@ -292,6 +298,7 @@ void PhysicsScene::Add(Joint& joint) {
     joint.record_ = record.get();
     joints_.push_back(std::move(record));
     pendingJoints_ = true;
+    stale_ = true;
 }
 
 void PhysicsScene::Remove(Joint& joint) {
@@ -300,10 +307,14 @@ void PhysicsScene::Remove(Joint& joint) {
     ReleaseJoint(*record);
     joint.record_ = nullptr;
     std::erase_if(joints_, [&](const auto& r) { return r.get() == record; });
+    stale_ = true;
 }
 
 void PhysicsScene::Changed(Joint& joint) {
-    if (JointRecord* record = joint.record_) ReleaseJoint(*record);
+    if (JointRecord* record = joint.record_) {
+        ReleaseJoint(*record);
+        stale_ = true;
+    }
 }
 
 // ---- bringing Bullet up to date ----
@@ -346,7 +357,29 @@ void PhysicsScene::Queue(ColliderRecord& record) {
     dirtyColliders_.push_back(&record);
 }
 
+// A joint still waiting for its bodies is no reason to sync again: only a change that marks the
+// scene stale can let it build.
+bool PhysicsScene::UpToDate() const {
+    if (stale_ || bodiesChanged_ || refilter_ || !dirtyColliders_.empty() ||
+        Transform::anyChangeCount() != syncedChanges_)
+        return false;
+    for (const LayerWatch& watch : layers_)
+        if (*watch.layer != watch.seen) return false;
+    return true;
+}
+
 void PhysicsScene::Sync() {
+    if (UpToDate()) return;
+    FullSync();
+    // Nothing below moves a transform, so this is the state the records now mirror.
+    stale_ = false;
+    syncedChanges_ = Transform::anyChangeCount();
+    for (LayerWatch& watch : layers_)
+        watch.seen = *watch.layer;
+}
+
+// With nothing changed since the last one, this makes no Bullet call at all: skipping it is exact.
+void PhysicsScene::FullSync() {
     bool attachAll = bodiesChanged_;
     if (bodiesChanged_) {
         IndexBodies();
@@ -451,18 +484,21 @@ void PhysicsScene::Detach(ColliderRecord& record) {
 void PhysicsScene::BuildShape(ColliderRecord& record) {
     const Collider& c = *record.collider;
     Vec3 s = Abs(record.scale);
-    record.shape.reset();
+    // The kind: a box, a sphere, or a capsule along x, y or z.
+    int kind = -1;
+    Vec3 size;
     switch (c.shape()) {
     case ColliderShape::Box: {
         Vec3 half = Vec3::Scale(Abs(static_cast<const BoxCollider&>(c).size()), s) * 0.5f;
-        half = {std::max(half.x, kMinExtent), std::max(half.y, kMinExtent), std::max(half.z, kMinExtent)};
-        record.shape = std::make_unique<btBoxShape>(ToBullet(half));
+        kind = 0;
+        size = {std::max(half.x, kMinExtent), std::max(half.y, kMinExtent), std::max(half.z, kMinExtent)};
         break;
     }
     case ColliderShape::Sphere: {
         float largest = std::max({s.x, s.y, s.z});
         float radius = std::fabs(static_cast<const SphereCollider&>(c).radius()) * largest;
-        record.shape = std::make_unique<btSphereShape>(std::max(radius, kMinExtent));
+        kind = 1;
+        size = {std::max(radius, kMinExtent), 0, 0};
         break;
     }
     case ColliderShape::Capsule: {
@@ -472,20 +508,33 @@ void PhysicsScene::BuildShape(ColliderRecord& record) {
         float along = scales[axis];
         float across = std::max(scales[(axis + 1) % 3], scales[(axis + 2) % 3]);
         float radius = std::max(std::fabs(capsule.radius()) * across, kMinExtent);
-        float cylinder = std::max(std::fabs(capsule.height()) * along - 2 * radius, 0.0f);
-        if (axis == 0)
-            record.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
-        else if (axis == 1)
-            record.shape = std::make_unique<btCapsuleShape>(radius, cylinder);
-        else
-            record.shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        kind = 2 + axis;
+        size = {radius, std::max(std::fabs(capsule.height()) * along - 2 * radius, 0.0f), 0};
         break;
     }
     case ColliderShape::Mesh:
+        record.shape.reset();
+        record.shapeKind = -1;
         if (!record.mesh) record.mesh = std::make_unique<MeshShape>();
         record.mesh->Update(static_cast<const MeshCollider&>(c), record.scale);
-        break;
+        return;
     }
+    // Bullet never changes a shape it is given, so one built from the same numbers is this one
+    // (a collider turning from trigger to solid, as a ragdoll's do, keeps its shape).
+    if (record.shape && kind == record.shapeKind && size == record.shapeSize) return;
+    record.shape.reset();
+    if (kind == 0)
+        record.shape = std::make_unique<btBoxShape>(ToBullet(size));
+    else if (kind == 1)
+        record.shape = std::make_unique<btSphereShape>(size.x);
+    else if (kind == 2)
+        record.shape = std::make_unique<btCapsuleShapeX>(size.x, size.y);
+    else if (kind == 3)
+        record.shape = std::make_unique<btCapsuleShape>(size.x, size.y);
+    else
+        record.shape = std::make_unique<btCapsuleShapeZ>(size.x, size.y);
+    record.shapeKind = kind;
+    record.shapeSize = size;
 }
 
 void PhysicsScene::Place(ColliderRecord& record) {

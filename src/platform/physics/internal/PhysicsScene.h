@@ -65,6 +65,10 @@ struct ColliderRecord {
     uint32_t id;
     ProxyOwner owner;
     std::unique_ptr<btCollisionShape> shape; // box, sphere and capsule
+    // What `shape` was built as (kind, then its dimensions), to keep it when a rebuild would make
+    // the same again.
+    int shapeKind = -1;
+    Vec3 shapeSize;
     std::unique_ptr<MeshShape> mesh;
     std::unique_ptr<btCollisionObject> object; // while it stands alone
     BodyRecord* body = nullptr;                // the body it moves with
@@ -164,6 +168,7 @@ public:
     [[nodiscard]] bool LayersCollide(int a, int b) const { return (layerMatrix_[a & 31] >> (b & 31)) & 1u; }
     [[nodiscard]] bool PairWanted(const ProxyOwner& a, const ProxyOwner& b) const;
 
+    // Brings Bullet up to date with the game; costs next to nothing when nothing changed since.
     void Sync();
     void Step(float dt);
 
@@ -176,6 +181,14 @@ public:
     [[nodiscard]] static ColliderRecord* Resolve(const ProxyOwner& owner, int childIndex);
 
 private:
+    // A collider's object layer as the last sync saw it: the game sets layers without telling us.
+    struct LayerWatch {
+        const int* layer;
+        int seen;
+    };
+
+    [[nodiscard]] bool UpToDate() const;
+    void FullSync();
     void IndexBodies();
     [[nodiscard]] BodyRecord* BodyOn(const Object& object) const;
     [[nodiscard]] BodyRecord* FindBody(const Transform& transform) const;
@@ -207,6 +220,7 @@ private:
     std::unique_ptr<btEmptyShape> emptyShape_;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+    std::vector<LayerWatch> layers_; // beside colliders_, index for index
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<std::unique_ptr<JointRecord>> joints_;
     std::vector<std::pair<const Object*, BodyRecord*>> bodyObjects_; // by address, for lookups only
@@ -222,6 +236,10 @@ private:
     bool bodiesChanged_ = true;
     bool refilter_ = false;
     bool pendingJoints_ = false;
+    // Whether a record joined, left or changed since the last sync, and the world's transform
+    // changes it had seen.
+    bool stale_ = true;
+    uint64_t syncedChanges_ = 0;
 };
 
 } // namespace Engine::internal
