@@ -12,6 +12,7 @@
 #include "platform/physics/internal/BulletMath.h"
 #include "platform/physics/internal/MeshShape.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -44,6 +45,22 @@ struct PairFilter : btOverlapFilterCallback {
         return a && b && scene.PairWanted(*a, *b);
     }
     const PhysicsScene& scene;
+};
+
+// Bullet's solver grows its work arrays on the step that first meets more contacts or joint rows
+// than before (a ragdoll's first landing); room for a level's worth up front keeps that off the heap
+// in play. Only their capacity changes.
+struct Solver : btSequentialImpulseConstraintSolver {
+    Solver() {
+        m_tmpSolverBodyPool.reserve(64);
+        m_tmpSolverContactConstraintPool.reserve(256);
+        m_tmpSolverContactFrictionConstraintPool.reserve(512);
+        m_tmpSolverNonContactConstraintPool.reserve(256);
+        m_orderTmpConstraintPool.reserve(256);
+        m_orderFrictionConstraintPool.reserve(512);
+        m_orderNonContactConstraintPool.reserve(256);
+        m_tmpConstraintSizesPool.reserve(64);
+    }
 };
 
 // A kinematic body reads the pose the game gave its object from here at the start of each step,
@@ -136,10 +153,13 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver_ = std::make_unique<Solver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                           configuration_.get());
     dynamics_->setGravity(ToBullet(gravity_));
+    // Its table of objects for grouping islands grows with the objects in the world; room for a
+    // level's now (each step sizes it again, keeping the room).
+    dynamics_->getSimulationIslandManager()->getUnionFind().allocate(1024);
     // Static colliders sleep and are refreshed when they move; bodies refresh themselves.
     dynamics_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<PairFilter>(*this);

@@ -5,6 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/BulletHeap.h"
 
 #include <array>
 #include <cstdint>
@@ -56,6 +57,9 @@ struct ProxyOwner {
 struct ColliderRecord {
     ColliderRecord(Collider& collider, uint32_t id);
     ~ColliderRecord();
+    // Colliders switch on and off in play (pickups, a wall breaking up): records reuse freed blocks.
+    static void* operator new(size_t size) { return BulletAllocate(size); }
+    static void operator delete(void* memory) { BulletFree(memory); }
 
     [[nodiscard]] btCollisionShape* Shape() const;
     [[nodiscard]] bool inBody() const { return childIndex >= 0; }
@@ -85,6 +89,8 @@ struct ColliderRecord {
 struct BodyRecord {
     BodyRecord(Rigidbody& rigidbody, uint32_t id);
     ~BodyRecord();
+    static void* operator new(size_t size) { return BulletAllocate(size); }
+    static void operator delete(void* memory) { BulletFree(memory); }
 
     Rigidbody* rigidbody;
     const Transform* transform;
