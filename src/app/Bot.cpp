@@ -22,6 +22,11 @@
 namespace {
 
 constexpr double kReactionSeconds = 0.5;
+// A player starts a replayed level a little sooner or later each time. Without it the bot would
+// meet a swinging obstacle in the same phase on every try of a level that takes a whole number
+// of its swings, and replay that level for ever.
+constexpr double kRetryStaggerSeconds = 0.07;
+constexpr int kRetryStaggerSteps = 5;
 constexpr float kRestHeight = 3;    // the middle of the road's 0 to 6 band
 constexpr float kWaveHeight = 1.5f; // up and down from it
 constexpr float kWaveSeconds = 8;   // one climb and one dive
@@ -413,7 +418,12 @@ void Bot::Release() {
 void Bot::AfterLateUpdate() {
     const Engine::Time& time = world_.time();
     double now = time.unscaledTime;
-    if (sceneShownAt_ < 0) sceneShownAt_ = now;
+    if (sceneShownAt_ < 0) {
+        sceneShownAt_ = now;
+        int scene = world_.activeSceneIndex();
+        retries_ = scene == shownScene_ ? retries_ + 1 : 0;
+        shownScene_ = scene;
+    }
     Vec2 middle{input_.screenWidth() * 0.5f, input_.screenHeight() * 0.5f};
 
     if (finger_ == Finger::Tapping) {
@@ -451,7 +461,8 @@ void Bot::AfterLateUpdate() {
     if (prompt) {
         if (finger_ == Finger::Down) {
             Release(); // held from the last level, or a press that came too early
-        } else if (now - sceneShownAt_ >= kReactionSeconds) {
+        } else if (now - sceneShownAt_ >=
+                   kReactionSeconds + kRetryStaggerSeconds * (retries_ % kRetryStaggerSteps)) {
             Press(middle); // the finger stays down: the same touch shapes the road
             started_ = true;
             driveStartedAt_ = now;

@@ -127,6 +127,8 @@ private:
     Engine::World& world_;
     Engine::Input& input_;
     double sceneShownAt_ = -1; // unscaled seconds; -1 until the scene's first frame
+    int shownScene_ = -1;      // build index of the scene shown last
+    int retries_ = 0;          // how many times in a row that scene was shown again
     double driveStartedAt_ = 0;
     bool started_ = false; // this scene's level was started by the bot's press
     Finger finger_ = Finger::Up;
