@@ -178,6 +178,17 @@ void LevelGenerator::Validate(const LevelGenerator& generator, ContentReport& re
         report.Breach(owner, "holds a course but no ending platform at child 2");
 }
 
+Vec3 LevelGenerator::SlotOf(ObstacleType kind, float z) {
+    switch (kind) {
+    case ObstacleType::tunnel:
+        return {kCourseX, -3, z};
+    case ObstacleType::hammer:
+        return {kCourseX, -0.7f, z};
+    default:
+        return {kCourseX, 3, z};
+    }
+}
+
 bool LevelGenerator::PlaceObstacles(std::string& error) {
     ContentReport report;
     Catalogue catalogue;
@@ -199,7 +210,7 @@ bool LevelGenerator::PlaceObstacles(std::string& error) {
         currentObstacle = GetRandomObstacle();
         if (CheckType(ObstacleType::moving)) {
             if (placed == 0 || moving >= movingObstacleCount) continue;
-            built = Place(currentObstacle, {-3, 3, z}, group);
+            built = Place(currentObstacle, SlotOf(ObstacleType::moving, z), group);
             PutCoinStack(z, 20);
             ++moving;
             ++placed;
@@ -208,25 +219,25 @@ bool LevelGenerator::PlaceObstacles(std::string& error) {
             if (placed == 0 || tunnel >= tunnelObstacleCount) continue;
             z += 30;
             PutCoinStack(z, 50);
-            built = Place(currentObstacle, {-3, -3, z}, group);
+            built = Place(currentObstacle, SlotOf(ObstacleType::tunnel, z), group);
             ++tunnel;
             ++placed;
             z += 70;
         } else if (CheckType(ObstacleType::hammer)) {
             if (placed == 0 || hammer >= hammerObstacleCount) continue;
             PutCoinStack(z, 20);
-            built = Place(currentObstacle, {-3, -0.7f, z}, group);
+            built = Place(currentObstacle, SlotOf(ObstacleType::hammer, z), group);
             ++hammer;
             ++placed;
             z += 40;
         } else {
             PutCoinStack(z, 20);
-            built = Place(currentObstacle, {-3, 3, z}, group);
+            built = Place(currentObstacle, SlotOf(ObstacleType::stable, z), group);
             ++placed;
             z += 40;
         }
     }
-    if (built) built = Place(endingPlatform, {-3, -1.6f, z}, transform());
+    if (built) built = Place(endingPlatform, PlatformAt(z), transform());
     catalogue_ = Catalogue{};
     if (!built || !world().failure().empty()) {
         error = "a template failed to build while the course was laid out: " + world().failure();

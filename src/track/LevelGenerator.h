@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Prefab.h"
+#include "platform/core/Vec3.h"
 #include "track/ObstacleType.h"
 
 #include <cstdint>
@@ -29,6 +30,11 @@ class ContentReport;
 // `stable` template, `coinStacks` a variant without a boost, `skyboxes` at least three entries.
 class LevelGenerator : public Engine::Component {
 public:
+    // Where a template of `kind` stands on the course at `z`, and the ending platform.
+    [[nodiscard]] static Vec3 SlotOf(ObstacleType kind, float z);
+    [[nodiscard]] static Vec3 PlatformAt(float z) { return {kCourseX, -1.6f, z}; }
+    static constexpr float kCourseX = -3;
+
     Engine::Weak<Engine::Object> obstacleParent;     // set by the commands: child 0
     Engine::Weak<Engine::Object> interactableParent; // set by the commands: child 1
     std::vector<Engine::Prefab> obstacles;           // each with an ObstacleParent at its root

@@ -1,6 +1,7 @@
 #include "OpponentRig.h"
 
 #include "platform/core/Content.h"
+#include "track/LevelGenerator.h"
 #include "track/ObstacleType.h"
 
 #include <gtest/gtest.h>
@@ -46,19 +47,7 @@ std::vector<Template> ObstacleTemplates() {
     return found;
 }
 
-// The height the level generator gives each kind's template, the course's x, and how far past
-// its centre a racer has to get to have passed it.
-float SlotHeight(ObstacleType kind) {
-    switch (kind) {
-    case ObstacleType::tunnel:
-        return -3;
-    case ObstacleType::hammer:
-        return -0.7f;
-    default:
-        return 3;
-    }
-}
-constexpr float kCourseX = -3;
+// How far past its centre a racer has to get to have passed an obstacle of `kind`.
 float PassedAfter(ObstacleType kind) {
     return kind == ObstacleType::tunnel ? 20 : 4;
 }
@@ -81,7 +70,7 @@ bool Encounter(const Template& t, uint64_t seed, float& seconds) {
     std::string error;
     EXPECT_TRUE(Engine::Prefab::Load(t.path, prefab, error)) << error;
     EXPECT_NE(Engine::SceneLoader::Instantiate(rig.world, prefab, nullptr, error), nullptr) << error;
-    rig.world.FindObjectOfType<ObstacleParent>()->transform().SetPosition({kCourseX, SlotHeight(t.kind), z});
+    rig.world.FindObjectOfType<ObstacleParent>()->transform().SetPosition(LevelGenerator::SlotOf(t.kind, z));
     float start = static_cast<float>(rig.world.time().time);
     for (int frame = 0; frame < 20 * 60; ++frame) {
         rig.Frames(1);

@@ -13,6 +13,7 @@
 #include "track/Collectible.h"
 #include "track/ContentValidator.h"
 #include "track/EndingMultiplier.h"
+#include "track/LevelGenerator.h"
 #include "track/Obstacle.h"
 #include "track/ObstacleParent.h"
 #include "track/PlayerCollisionController.h"
@@ -88,7 +89,7 @@ protected:
 TEST_P(TrackPrefabTest, BuildsAndKeepsEveryContentContract) {
     // The finish stands where the level generator puts it, which its wall's heights rely on.
     bool platform = GetParam().ends_with("ending_platform.json");
-    Build(platform ? Vec3{-3, -1.6f, 0} : Vec3{});
+    Build(platform ? LevelGenerator::PlatformAt(0) : Vec3{});
     world.Frame(kFrame);
     ContentReport report;
     ContentValidator::ValidateWorld(world, report);
@@ -101,16 +102,6 @@ INSTANTIATE_TEST_SUITE_P(Content, TrackPrefabTest, ::testing::ValuesIn(TrackPref
 // Every obstacle template, placed where the level generator puts its kind.
 class ObstacleTemplateTest : public TrackPrefabTest {
 protected:
-    static float HeightOf(ObstacleType type) {
-        switch (type) {
-        case ObstacleType::tunnel:
-            return -3;
-        case ObstacleType::hammer:
-            return -0.7f;
-        default:
-            return 3;
-        }
-    }
     // The z range of the obstacle parts as physics has them now.
     std::pair<float, float> Extent() {
         float lo = 1e9f, hi = -1e9f;
@@ -137,7 +128,7 @@ TEST_P(ObstacleTemplateTest, EveryLaneHasAClearHeightWithinTheRoadsBandAtEveryMo
     Object& root = Build();
     ObstacleParent* kind = root.GetComponent<ObstacleParent>();
     ASSERT_NE(kind, nullptr);
-    root.transform().SetPosition({-3, HeightOf(kind->Type()), 0});
+    root.transform().SetPosition(LevelGenerator::SlotOf(kind->Type(), 0));
     world.random().Seed(3);
     world.Frame(kFrame);
     root.GetComponentsInChildren(parts);
@@ -180,7 +171,7 @@ protected:
         ASSERT_TRUE(Engine::Prefab::Load("prefabs/track/ending_platform.json", prefab, error)) << error;
         Object* platform = Engine::SceneLoader::Instantiate(world, prefab, nullptr, error);
         ASSERT_NE(platform, nullptr) << error;
-        platform->transform().SetPosition({-3, -1.6f, 100});
+        platform->transform().SetPosition(LevelGenerator::PlatformAt(100));
         wall = world.FindObjectOfType<EndingMultiplier>();
         ASSERT_NE(wall, nullptr);
     }
