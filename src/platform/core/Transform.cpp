@@ -67,6 +67,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Quat rotation = this->rotation();
     Vec3 scale = lossyScale();
 
+    int watchers = watchers_;
+    AddWatchers(-watchers);
     if (parent_)
         DetachFromParent();
     else
@@ -76,6 +78,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         parent_->children_.push_back(this);
     else
         world.AddRoot(object_);
+    AddWatchers(watchers);
 
     if (worldPositionStays) {
         SetPosition(position);
@@ -130,6 +133,11 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)
         if (t == &ancestor) return true;
     return false;
+}
+
+void Transform::AddWatchers(int count) {
+    for (Transform* t = this; t; t = t->parent_)
+        t->watchers_ += count;
 }
 
 unsigned Transform::changeCount() const {

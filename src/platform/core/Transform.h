@@ -75,16 +75,21 @@ public:
 
     // Bumped on every change of this transform or an ancestor's; lets followers skip idle work.
     [[nodiscard]] unsigned changeCount() const;
-    // Bumped on every change of any transform; lets a reader of many skip its pass when none moved.
-    [[nodiscard]] static uint64_t anyChangeCount() { return anyChanges_; }
+    // A reader that mirrors some transforms (physics) watches each while it does; a change of a
+    // watched transform or of one of its ancestors bumps one process-wide count, which lets the
+    // reader skip its pass when none of its transforms moved.
+    void Watch() { AddWatchers(1); }
+    void Unwatch() { AddWatchers(-1); }
+    [[nodiscard]] static uint64_t watchedChangeCount() { return watchedChanges_; }
 
 private:
     friend class Object;
     friend class World;
     void Touch() {
         ++changes_;
-        ++anyChanges_;
+        if (watchers_ > 0) ++watchedChanges_;
     }
+    void AddWatchers(int count);
     void DetachFromParent();
 
     Object& object_;
@@ -94,7 +99,8 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned changes_ = 0;
-    inline static uint64_t anyChanges_ = 0;
+    int watchers_ = 0; // watches of this transform and of those below it
+    inline static uint64_t watchedChanges_ = 0;
 };
 
 } // namespace Engine

@@ -4,6 +4,7 @@
 #include "platform/core/Vec3.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 
@@ -11,6 +12,12 @@ namespace Engine {
 [[nodiscard]] inline Vec3 Unit(Vec3 v) {
     float length2 = v.SqrLength();
     return length2 > 1e-10f ? v * (1.0f / std::sqrt(length2)) : Vec3::Zero();
+}
+
+// Bit for bit: a value carried over instead of computed again must be the one the computation
+// would give, so the inputs it came from are compared this way.
+[[nodiscard]] inline bool SameBits(Vec3 a, Vec3 b) {
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
 }
 
 // An object's local-to-world map read once as a matrix, so a pass over a hundred points does not
@@ -26,6 +33,11 @@ struct Affine {
         m.y = t.TransformPoint(Vec3::Up()) - m.origin;
         m.z = t.TransformPoint(Vec3::Forward()) - m.origin;
         return m;
+    }
+
+    [[nodiscard]] bool SameBits(const Affine& o) const {
+        return Engine::SameBits(origin, o.origin) && Engine::SameBits(x, o.x) && Engine::SameBits(y, o.y) &&
+               Engine::SameBits(z, o.z);
     }
 
     [[nodiscard]] Vec3 Point(Vec3 p) const { return origin + x * p.x + y * p.y + z * p.z; }

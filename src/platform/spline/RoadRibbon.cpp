@@ -81,6 +81,11 @@ void RoadRibbon::BuildIndices(size_t rows, bool slab) {
     builtSlab_ = slab;
 }
 
+bool RoadRibbon::Layout::operator==(const Layout& o) const {
+    return path == o.path && rebuild == o.rebuild && toWorld.SameBits(o.toWorld) && SameBits(up, o.up) &&
+           width == o.width && thickness == o.thickness && rows == o.rows && rowsPerPoint == o.rowsPerPoint;
+}
+
 void RoadRibbon::Refresh() {
     if (!filter_)
         if (MeshFilter* filter = object().GetComponent<MeshFilter>()) {
@@ -89,10 +94,13 @@ void RoadRibbon::Refresh() {
         }
     SplinePath* p = ResolvePath();
     int segments = p ? p->segmentCount() : 0;
-    int slices = segments * (segmentsPerPoint < 1 ? 1 : segmentsPerPoint);
+    int perPoint = segmentsPerPoint < 1 ? 1 : segmentsPerPoint;
+    int slices = segments * perPoint;
     if (slices == 0) {
         mesh_->Clear();
         surfaceVertices_ = surfaceIndices_ = builtRows_ = 0;
+        rows_.clear();
+        layout_ = {};
         UpdateCollider();
         return;
     }
@@ -108,6 +116,25 @@ void RoadRibbon::Refresh() {
 
     Affine toWorld = Affine::LocalToWorld(transform());
     Affine toLocal = toWorld.Inverse();
+    Vec3 up = p->up();
+    // Rows carry over from the last refresh only when it laid out the rebuild just before this one
+    // in the same way.
+    Layout layout{toWorld, up, p, p->rebuildCount() - 1, width, thickness, rows, perPoint};
+    bool carry = layout == layout_;
+    layout.rebuild = p->rebuildCount();
+    layout_ = layout;
+    auto offset = static_cast<size_t>(perPoint); // rows per point: the shift of a carried row
+    if (rows_.size() != rows || !carry) {
+        rows_.resize(rows);
+        for (size_t r = 0; r < rows; ++r)
+            rows_[r].spot = p->Locate(static_cast<float>(r) / static_cast<float>(slices));
+        for (size_t r = 0; r < rows; ++r) {
+            const SplinePath::Spot here = rows_[r].spot;
+            rows_[r].carries = r + offset < rows && rows_[r + offset].spot.segment == here.segment + 1 &&
+                               rows_[r + offset].spot.u == here.u;
+        }
+    }
+
     // Under a rotation and one scale a unit direction comes back to unit length by that scale,
     // which saves the square roots of the general inverse transpose.
     bool conformal = toWorld.Conformal();
@@ -115,7 +142,6 @@ void RoadRibbon::Refresh() {
     auto localDirection = [&](Vec3 d) {
         return conformal ? toLocal.Vector(d) * scale : toWorld.NormalThroughInverse(d);
     };
-    Vec3 up = p->up();
     Vec3 side = Vec3::Right();
     float half = width * 0.5f;
     float vScale = uvLength > 0 ? 1.0f / uvLength : 0.0f;
@@ -126,9 +152,21 @@ void RoadRibbon::Refresh() {
     Vec2* uv = mesh_->uvs.data();
     size_t n = rows;
     for (size_t r = 0; r < rows; ++r) {
-        SplineSample s = p->Sample(static_cast<float>(r) / static_cast<float>(slices));
+        Row& row = rows_[r];
+        // Forwards, so the old row r + offset is read before it is overwritten. A row whose side
+        // came from the row before depends on more than its own place.
+        if (carry && row.carries && p->Carried(row.spot.segment) && rows_[r + offset].ownSide) {
+            CarryRow(r, r + offset, p->DistanceAt(row.spot) * vScale, n, slab);
+            side = row.side = rows_[r + offset].side;
+            row.ownSide = true;
+            continue;
+        }
+        SplineSample s = p->SampleSegment(row.spot);
         // A vertical heading has no sideways direction of its own: keep the last one.
-        if (Vec3 across = Unit(Vec3::Cross(up, s.tangent)); across.SqrLength() > 0) side = across;
+        Vec3 across = Unit(Vec3::Cross(up, s.tangent));
+        row.ownSide = across.SqrLength() > 0;
+        if (row.ownSide) side = across;
+        row.side = side;
         Vec3 normal = Vec3::Cross(s.tangent, side); // unit: the two are square to each other
         Vec3 centre = toLocal.Point(s.position), halfAcross = toLocal.Vector(side * half);
         Vec3 left = centre - halfAcross, right = centre + halfAcross;
@@ -178,6 +216,22 @@ void RoadRibbon::Refresh() {
     }
     mesh_->MarkChanged();
     UpdateCollider();
+}
+
+// Every face's pair of vertices of the row, with the new distance along the road.
+void RoadRibbon::CarryRow(size_t row, size_t from, float v, size_t n, bool slab) {
+    Vec3* pos = mesh_->positions.data();
+    Vec3* nrm = mesh_->normals.data();
+    Vec2* uv = mesh_->uvs.data();
+    for (size_t face = 0; face < (slab ? 4u : 1u); ++face) {
+        size_t to = 2 * face * n + 2 * row, at = 2 * face * n + 2 * from;
+        pos[to] = pos[at];
+        pos[to + 1] = pos[at + 1];
+        nrm[to] = nrm[at];
+        nrm[to + 1] = nrm[at + 1];
+        uv[to] = {0, v};
+        uv[to + 1] = {1, v};
+    }
 }
 
 void RoadRibbon::UpdateCollider() {

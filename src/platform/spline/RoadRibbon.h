@@ -4,14 +4,16 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Weak.h"
 #include "platform/render/MeshData.h"
+#include "platform/spline/Affine.h"
+#include "platform/spline/SplinePath.h"
 
 #include <memory>
+#include <vector>
 
 namespace Engine {
 
 class MeshCollider;
 class MeshFilter;
-class SplinePath;
 
 // A road surface laid along a path: a slab `width` across and `thickness` deep under the curve,
 // in this object's local space for the renderer, remade at the end of every rebuild of the path.
@@ -19,7 +21,8 @@ class SplinePath;
 // take it as a prefix; the underside, the sides and the two end caps follow. A MeshFilter on the
 // same object is handed the mesh to draw, and a MeshCollider on it (added when missing) gets the
 // top surface at every refresh, so ray casts in the same physics step see the new road. Rebuilding
-// the same number of points again allocates nothing and only refits the collider.
+// the same number of points again allocates nothing and only refits the collider; after a path
+// rebuild that carried segments over, the rows laid on them are carried over too.
 class RoadRibbon : public Component {
 public:
     Weak<SplinePath> path;    // unset: the first path on this object or one of its parents
@@ -56,6 +59,25 @@ private:
     [[nodiscard]] SplinePath* ResolvePath();
     void BuildIndices(size_t rows, bool slab);
     void UpdateCollider();
+    // What the rows of the last refresh were laid from, beyond the path itself.
+    struct Layout {
+        Affine toWorld;
+        Vec3 up;
+        const SplinePath* path = nullptr;
+        unsigned rebuild = 0; // the path's rebuild it was laid out for
+        float width = 0;
+        float thickness = 0;
+        size_t rows = 0;
+        int rowsPerPoint = 0;
+        [[nodiscard]] bool operator==(const Layout&) const;
+    };
+    struct Row {
+        SplinePath::Spot spot; // where on the path it is sampled
+        bool carries = false;  // the row one point further samples the same place of the next segment
+        Vec3 side;             // across the road, rightwards
+        bool ownSide = false;  // from its own heading, not the row before's
+    };
+    void CarryRow(size_t row, size_t from, float v, size_t n, bool slab);
 
     std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
     Weak<MeshFilter> filter_;
@@ -64,6 +86,8 @@ private:
     size_t surfaceIndices_ = 0;
     size_t builtRows_ = 0; // the indices depend only on the row count and the slab flag
     bool builtSlab_ = false;
+    Layout layout_;
+    std::vector<Row> rows_;
     Weak<SplinePath> listeningTo_;
 };
 

@@ -73,9 +73,28 @@ void SplinePath::SetPointsWorld(const std::vector<SplinePoint>& points) {
 
 // ---- rebuild ----
 
-void SplinePath::SetAutoHandles() {
+// Every point but the last sits where its successor sat at the last rebuild, with nothing else
+// changed. A point's auto handles then depend only on its two neighbours, and a segment only on
+// its two points and their handles, so segment i is the old segment i + 1 for all but the first
+// and the last three.
+bool SplinePath::ShiftedByOne(const Affine& m) const {
+    size_t n = points_.size();
+    if (mode != SplineMode::Auto || n < 5 || built_.size() != n || builtResolution_ != Resolution() ||
+        !m.SameBits(builtMap_))
+        return false;
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (!SameBits(points_[i].position, built_[i + 1].position)) return false;
+    return true;
+}
+
+void SplinePath::SetAutoHandles(bool shifted) {
     size_t n = points_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (shifted && i >= 1 && i + 3 <= n) {
+            points_[i].tangentIn = built_[i + 1].tangentIn;
+            points_[i].tangentOut = built_[i + 1].tangentOut;
+            continue;
+        }
         Vec3 here = points_[i].position;
         Vec3 previous = i > 0 ? points_[i - 1].position : here;
         Vec3 next = i + 1 < n ? points_[i + 1].position : here;
@@ -86,49 +105,63 @@ void SplinePath::SetAutoHandles() {
 }
 
 void SplinePath::Rebuild() {
-    if (mode == SplineMode::Auto) SetAutoHandles();
     Affine m = Affine::LocalToWorld(transform());
+    bool shifted = shifted_ = ShiftedByOne(m);
+    if (mode == SplineMode::Auto) SetAutoHandles(shifted);
     up_ = Unit(m.y);
     forward_ = Unit(m.z);
     firstPoint_ = points_.empty() ? m.origin : m.Point(points_[0].position);
 
-    size_t segmentCount = points_.size() < 2 ? 0 : points_.size() - 1;
-    segments_.resize(segmentCount);
-    Vec3 start = firstPoint_;
-    for (size_t i = 0; i < segmentCount; ++i) {
-        const SplinePoint& p = points_[i];
-        const SplinePoint& q = points_[i + 1];
-        Vec3 b0 = start;
-        Vec3 b1 = m.Point(p.position + p.tangentOut);
-        Vec3 b2 = m.Point(q.position + q.tangentIn);
-        Vec3 b3 = m.Point(q.position);
-        segments_[i] = {b3 - b0 + (b1 - b2) * 3, (b2 - b1 * 2 + b0) * 3, (b1 - b0) * 3, b0};
-        start = b3;
-    }
-
+    size_t n = points_.size();
+    size_t segmentCount = n < 2 ? 0 : n - 1;
     int resolution = Resolution();
-    size_t sampleCount = segmentCount == 0 ? 0 : segmentCount * static_cast<size_t>(resolution) + 1;
+    auto res = static_cast<size_t>(resolution);
+    size_t sampleCount = segmentCount == 0 ? 0 : segmentCount * res + 1;
+    segments_.resize(segmentCount);
     samples_.resize(sampleCount);
     distances_.resize(sampleCount);
+    spans_.resize(sampleCount);
     float step = 1.0f / static_cast<float>(resolution);
     // Two-point Gauss quadrature of the speed over each sample interval: chords would come out
     // short on every bend.
     const float nodeA = step * (0.5f - 0.2886751f), nodeB = step * (0.5f + 0.2886751f);
-    size_t k = 0;
-    float along = 0;
     for (size_t i = 0; i < segmentCount; ++i) {
-        const Cubic& c = segments_[i];
-        for (int j = 0; j < resolution; ++j, ++k) {
+        size_t first = i * res;
+        // Forwards, so the old segment i + 1 is read before it is overwritten.
+        if (shifted && i >= 1 && i + 4 <= n) {
+            segments_[i] = segments_[i + 1];
+            for (size_t k = first; k < first + res; ++k) {
+                samples_[k] = samples_[k + res];
+                spans_[k] = spans_[k + res];
+            }
+            continue;
+        }
+        const SplinePoint& p = points_[i];
+        const SplinePoint& q = points_[i + 1];
+        Vec3 b0 = m.Point(p.position);
+        Vec3 b1 = m.Point(p.position + p.tangentOut);
+        Vec3 b2 = m.Point(q.position + q.tangentIn);
+        Vec3 b3 = m.Point(q.position);
+        const Cubic& c = segments_[i] = {b3 - b0 + (b1 - b2) * 3, (b2 - b1 * 2 + b0) * 3, (b1 - b0) * 3, b0};
+        for (int j = 0; j < resolution; ++j) {
             float u = static_cast<float>(j) * step;
-            samples_[k] = c.Position(u);
-            distances_[k] = along;
-            along += (c.Velocity(u + nodeA).Length() + c.Velocity(u + nodeB).Length()) * (step * 0.5f);
+            samples_[first + j] = c.Position(u);
+            spans_[first + j] =
+                (c.Velocity(u + nodeA).Length() + c.Velocity(u + nodeB).Length()) * (step * 0.5f);
         }
     }
-    if (sampleCount > 0) {
-        samples_[k] = start;
+    float along = 0;
+    for (size_t k = 0; k + 1 < sampleCount; ++k) {
         distances_[k] = along;
+        along += spans_[k];
     }
+    if (sampleCount > 0) {
+        samples_.back() = m.Point(points_.back().position);
+        distances_.back() = along;
+    }
+    built_ = points_;
+    builtMap_ = m;
+    builtResolution_ = resolution;
 
     ++rebuildCount_;
     // A handler may add or remove listeners; removals leave holes that are swept afterwards.
@@ -175,12 +208,16 @@ SplineSample SplinePath::Evaluate(int segment, float u) const {
     return s;
 }
 
-SplineSample SplinePath::Sample(float t) const {
-    if (segments_.empty()) return SplineSample{firstPoint_, forward_, 0, 0};
+SplinePath::Spot SplinePath::Locate(float t) const {
     float count = static_cast<float>(segments_.size());
     float s = std::clamp(t, 0.0f, 1.0f) * count;
-    int segment = std::min(static_cast<int>(s), static_cast<int>(segments_.size()) - 1);
-    return Evaluate(segment, s - static_cast<float>(segment));
+    int segment = std::max(std::min(static_cast<int>(s), static_cast<int>(segments_.size()) - 1), 0);
+    return {segment, s - static_cast<float>(segment)};
+}
+
+SplineSample SplinePath::Sample(float t) const {
+    if (segments_.empty()) return SplineSample{firstPoint_, forward_, 0, 0};
+    return SampleSegment(Locate(t));
 }
 
 SplineSample SplinePath::SampleAtDistance(float distance) const {

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Vec3.h"
+#include "platform/spline/Affine.h"
 
 #include <memory>
 #include <vector>
@@ -55,8 +56,10 @@ struct SplineSample {
 // time; sampling, projection and length read the tables of the last Rebuild(), which runs once
 // on Awake and then whenever the owner asks (a road edits all its points, then rebuilds once).
 // The tables are in world space as the path's object stood at that rebuild. Rebuilding the same
-// number of points again allocates nothing. Components that derive data from the path (ribbons)
-// register to be told at the end of every rebuild.
+// number of points again allocates nothing, and when every point took its successor's place since
+// the last rebuild (a road's window moving on by one point) the segments that only moved along
+// are carried over instead of computed again. Components that derive data from the path
+// (ribbons) register to be told at the end of every rebuild.
 class SplinePath : public Component {
 public:
     SplineMode mode = SplineMode::Auto;
@@ -108,6 +111,20 @@ public:
     // The path object's up at the last rebuild, the reference for sideways directions.
     [[nodiscard]] Vec3 up() const { return up_; }
 
+    // ---- the same, by segment: Sample(t) is SampleSegment on Locate(t) ----
+    struct Spot {
+        int segment = 0;
+        float u = 0; // along the segment, 0 to 1
+    };
+    [[nodiscard]] Spot Locate(float t) const;
+    [[nodiscard]] SplineSample SampleSegment(Spot spot) const { return Evaluate(spot.segment, spot.u); }
+    [[nodiscard]] float DistanceAt(Spot spot) const { return DistanceAt(spot.segment, spot.u); }
+    // Whether the last rebuild carried this segment over unchanged from the rebuild before, where
+    // it was segment + 1: what derives from it can be carried over too.
+    [[nodiscard]] bool Carried(int segment) const {
+        return shifted_ && segment >= 1 && static_cast<size_t>(segment) + 4 <= points_.size();
+    }
+
     // `onRebuilt` runs at the end of every Rebuild() while `listener` lives; one entry per listener.
     using RebuildHandler = void (*)(Component& listener, SplinePath& path);
     void AddRebuildListener(Component& listener, RebuildHandler onRebuilt);
@@ -127,7 +144,8 @@ private:
         std::weak_ptr<Life> life;
     };
 
-    void SetAutoHandles();
+    [[nodiscard]] bool ShiftedByOne(const Affine& m) const;
+    void SetAutoHandles(bool shifted);
     [[nodiscard]] SplineSample Evaluate(int segment, float u) const;
     [[nodiscard]] float DistanceAt(int segment, float u) const;
     [[nodiscard]] int Resolution() const { return samplesPerSegment < 1 ? 1 : samplesPerSegment; }
@@ -137,10 +155,16 @@ private:
     std::vector<Cubic> segments_;
     std::vector<Vec3> samples_;    // Resolution() per segment, plus the last point
     std::vector<float> distances_; // along the polyline of samples_, from the first
+    std::vector<float> spans_;     // the length of each sample interval, summed into distances_
     Vec3 firstPoint_;              // for a path of a single point
     Vec3 up_ = Vec3::Up();
     Vec3 forward_ = Vec3::Forward();
     unsigned rebuildCount_ = 0;
+    // The last rebuild's inputs: its points with their handles, its map and its resolution.
+    std::vector<SplinePoint> built_;
+    Affine builtMap_;
+    int builtResolution_ = 0;
+    bool shifted_ = false; // the last rebuild found its window moved on by one point
     std::vector<Listener> listeners_;
 };
 

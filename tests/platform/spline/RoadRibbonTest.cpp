@@ -121,6 +121,39 @@ TEST_F(RoadRibbonTest, FollowsEveryRebuildOfItsPathWhileEnabled) {
     EXPECT_TRUE(ribbon->mesh().IsValid());
 }
 
+TEST_F(RoadRibbonTest, RowsCarriedOverAsTheWindowMovesOnAreTheOnesAFreshRefreshLays) {
+    // The game's placement: points and offsets whose world round trip is exact, so the path
+    // carries its segments over.
+    Object& road = world.CreateObject("Road");
+    road.transform().SetPosition({-7, 0, -20});
+    path = &road.AddComponent<SplinePath>();
+    std::vector<SplinePoint> points(10);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i].position = {0, 0.5f * static_cast<float>(i % 2), 1.5f * static_cast<float>(i)};
+    path->SetPointsWorld(points);
+    path->Rebuild();
+    ribbon = &world.CreateObject("Surface", &road.transform()).AddComponent<RoadRibbon>();
+    ribbon->thickness = 0.4f;
+    for (int step = 0; step < 5; ++step) {
+        path->GetPointsWorld(points);
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            points[i].position = points[i + 1].position;
+        points.back().position += Vec3{0, step % 2 ? 0.75f : -0.5f, 1.5f};
+        path->SetPointsWorld(points);
+        path->Rebuild();
+        ASSERT_TRUE(path->Carried(1));
+        MeshData carried = ribbon->mesh();
+        ribbon->Refresh(); // the same rebuild again: nothing to carry from, every row laid afresh
+        const MeshData& fresh = ribbon->mesh();
+        ASSERT_EQ(carried.VertexCount(), fresh.VertexCount());
+        for (size_t i = 0; i < fresh.VertexCount(); ++i) {
+            EXPECT_EQ(carried.positions[i], fresh.positions[i]) << step << " vertex " << i;
+            EXPECT_EQ(carried.normals[i], fresh.normals[i]) << step << " normal " << i;
+            EXPECT_EQ(carried.uvs[i].y, fresh.uvs[i].y) << step << " uv " << i;
+        }
+    }
+}
+
 TEST_F(RoadRibbonTest, FindsThePathOfItsParentAndBuildsIt) {
     Object& road = world.CreateObject("Road");
     auto& p = road.AddComponent<SplinePath>();

@@ -20,6 +20,12 @@ void ExpectNear(Vec3 a, Vec3 b, float tolerance, const char* what = "") {
     EXPECT_NEAR(a.z, b.z, tolerance) << what;
 }
 
+void ExpectSame(Vec3 a, Vec3 b, const char* what = "") {
+    EXPECT_EQ(a.x, b.x) << what;
+    EXPECT_EQ(a.y, b.y) << what;
+    EXPECT_EQ(a.z, b.z) << what;
+}
+
 class SplinePathTest : public ::testing::Test {
 protected:
     // A path under a rotated, scaled and moved parent, so every world/local conversion matters.
@@ -207,6 +213,60 @@ TEST_F(SplinePathTest, DegeneratePathsGiveFiniteAnswers) {
         EXPECT_NEAR(s.tangent.Length(), 1, 1e-4f);
     }
     EXPECT_EQ(path.SampleAtDistance(1).distance, 0);
+}
+
+// The road's step: every point takes its successor's place and a new front is laid ahead.
+void MoveWindowOn(SplinePath& path, Vec3 frontStep) {
+    std::vector<SplinePoint> points;
+    path.GetPointsWorld(points);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        points[i].position = points[i + 1].position;
+    points.back().position += frontStep;
+    path.SetPointsWorld(points);
+    path.Rebuild();
+}
+
+TEST_F(SplinePathTest, AWindowMovedOnByOnePointGivesExactlyWhatAFreshRebuildGives) {
+    // Placed like the opponent's road, with points whose world round trip is exact.
+    auto place = [&](const char* name) -> SplinePath& {
+        Object& road = world.CreateObject(name);
+        road.transform().SetPosition({-7, 0, -20});
+        return road.AddComponent<SplinePath>();
+    };
+    SplinePath& path = place("Road");
+    std::vector<SplinePoint> points(12);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i].position = {0, 0.25f * static_cast<float>(i % 3), 1.5f * static_cast<float>(i)};
+    path.SetPointsWorld(points);
+    path.Rebuild();
+    for (int step = 0; step < 6; ++step) {
+        MoveWindowOn(path, {0, step % 2 ? 0.5f : -0.75f, 1.25f});
+        ASSERT_TRUE(path.Carried(1));
+        EXPECT_FALSE(path.Carried(0)); // its first point lost the neighbour behind it
+        EXPECT_TRUE(path.Carried(path.segmentCount() - 3));
+        EXPECT_FALSE(path.Carried(path.segmentCount() - 2)); // its handle turns towards the new front
+
+        SplinePath& fresh = place("Fresh");
+        fresh.SetPointCount(path.pointCount());
+        for (int i = 0; i < path.pointCount(); ++i)
+            fresh.SetPoint(i, path.GetPoint(i));
+        fresh.Rebuild();
+        EXPECT_EQ(path.Length(), fresh.Length());
+        for (int i = 0; i < path.pointCount(); ++i) {
+            ExpectSame(path.GetPoint(i).tangentIn, fresh.GetPoint(i).tangentIn, "handle in");
+            ExpectSame(path.GetPoint(i).tangentOut, fresh.GetPoint(i).tangentOut, "handle out");
+        }
+        for (int k = 0; k <= 64; ++k) {
+            SplineSample a = path.Sample(k / 64.0f), b = fresh.Sample(k / 64.0f);
+            ExpectSame(a.position, b.position, "position");
+            ExpectSame(a.tangent, b.tangent, "tangent");
+            EXPECT_EQ(a.distance, b.distance) << k;
+        }
+    }
+    // Anything else that changed rebuilds everything.
+    path.transform().SetPosition({-7, 0.5f, -20});
+    MoveWindowOn(path, {0, 0, 1});
+    EXPECT_FALSE(path.Carried(1));
 }
 
 struct Counter : Component {

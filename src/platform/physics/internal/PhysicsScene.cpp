@@ -225,6 +225,7 @@ void PhysicsScene::SetGravity(Vec3 gravity) {
 void PhysicsScene::Add(Collider& collider) {
     auto record = std::make_unique<ColliderRecord>(collider, nextId_++);
     collider.record_ = record.get();
+    collider.transform().Watch();
     Queue(*record);
     colliders_.push_back(std::move(record));
     layers_.push_back(LayerWatch{&collider.object().layer, collider.object().layer});
@@ -237,6 +238,7 @@ void PhysicsScene::Remove(Collider& collider) {
     Detach(*record);
     std::erase(dirtyColliders_, record);
     collider.record_ = nullptr;
+    collider.transform().Unwatch();
     auto at =
         std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& r) { return r.get() == record; });
     layers_.erase(layers_.begin() + (at - colliders_.begin()));
@@ -273,6 +275,7 @@ void PhysicsScene::Add(Rigidbody& rigidbody) {
     record->owner.body = record.get();
     record->owner.isBody = true;
     rigidbody.record_ = record.get();
+    rigidbody.transform().Watch();
     bodies_.push_back(std::move(record));
     bodiesChanged_ = true;
     stale_ = true;
@@ -301,6 +304,7 @@ void PhysicsScene::Remove(Rigidbody& rigidbody) {
         rigidbody.pendingAngularVelocity_ = FromBullet(body->body->getAngularVelocity());
     }
     rigidbody.record_ = nullptr;
+    rigidbody.transform().Unwatch();
     std::erase_if(bodies_, [&](const auto& r) { return r.get() == body; });
     bodiesChanged_ = true;
     stale_ = true;
@@ -381,7 +385,7 @@ void PhysicsScene::Queue(ColliderRecord& record) {
 // scene stale can let it build.
 bool PhysicsScene::UpToDate() const {
     if (stale_ || bodiesChanged_ || refilter_ || !dirtyColliders_.empty() ||
-        Transform::anyChangeCount() != syncedChanges_)
+        Transform::watchedChangeCount() != syncedChanges_)
         return false;
     for (const LayerWatch& watch : layers_)
         if (*watch.layer != watch.seen) return false;
@@ -393,7 +397,7 @@ void PhysicsScene::Sync() {
     FullSync();
     // Nothing below moves a transform, so this is the state the records now mirror.
     stale_ = false;
-    syncedChanges_ = Transform::anyChangeCount();
+    syncedChanges_ = Transform::watchedChangeCount();
     for (LayerWatch& watch : layers_)
         watch.seen = *watch.layer;
 }
