@@ -87,18 +87,3 @@ Vec3 Quat::EulerAngles() const {
     }
     return {Wrap360(ex * kDegrees), Wrap360(ey * kDegrees), Wrap360(ez * kDegrees)};
 }
-
-Quat Quat::Normalized() const {
-    float len = std::sqrt(x * x + y * y + z * z + w * w);
-    if (len < 1e-8f) return Identity();
-    return {x / len, y / len, z / len, w / len};
-}
-
-Quat Quat::operator*(Quat o) const {
-    return FromGlm(ToGlm(*this) * ToGlm(o));
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    glm::vec3 r = ToGlm(*this) * glm::vec3(v.x, v.y, v.z);
-    return {r.x, r.y, r.z};
-}

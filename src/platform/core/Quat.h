@@ -2,6 +2,8 @@
 
 #include "platform/core/Vec3.h"
 
+#include <cmath>
+
 // Unit rotation quaternion. Euler angles are degrees, applied z first, then x, then y; a positive
 // rotation about x turns +z towards -y.
 struct Quat {
@@ -25,9 +27,23 @@ struct Quat {
     // Each angle in [0, 360).
     [[nodiscard]] Vec3 EulerAngles() const;
     [[nodiscard]] Quat Inverse() const { return {-x, -y, -z, w}; }
-    [[nodiscard]] Quat Normalized() const;
+    [[nodiscard]] Quat Normalized() const {
+        float len = std::sqrt(x * x + y * y + z * z + w * w);
+        if (len < 1e-8f) return Identity();
+        return {x / len, y / len, z / len, w / len};
+    }
 
-    Quat operator*(Quat o) const;
-    Vec3 operator*(Vec3 v) const;
+    // Inline: every world pose read multiplies down the parent chain. Each sum runs in the order
+    // the first version had, so results are the same to the bit.
+    Quat operator*(Quat o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+                w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vec3 operator*(Vec3 v) const {
+        Vec3 uv{y * v.z - v.y * z, z * v.x - v.z * x, x * v.y - v.x * y};
+        Vec3 uuv{y * uv.z - uv.y * z, z * uv.x - uv.z * x, x * uv.y - uv.x * y};
+        return {v.x + (uv.x * w + uuv.x) * 2.0f, v.y + (uv.y * w + uuv.y) * 2.0f,
+                v.z + (uv.z * w + uuv.z) * 2.0f};
+    }
     bool operator==(const Quat&) const = default;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // World-space vector: y is up and z points along the course.
 struct Vec3 {
@@ -52,4 +54,12 @@ struct Vec3 {
 
 constexpr Vec3 operator*(float s, Vec3 v) {
     return v * s;
+}
+
+// Bit for bit, so a signed zero or a NaN never reuses a value made from another: what caches a
+// result compares its inputs this way.
+[[nodiscard]] inline bool SameBits(Vec3 a, Vec3 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }

@@ -4,7 +4,6 @@
 #include "platform/core/Vec3.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace Engine {
 
@@ -12,12 +11,6 @@ namespace Engine {
 [[nodiscard]] inline Vec3 Unit(Vec3 v) {
     float length2 = v.SqrLength();
     return length2 > 1e-10f ? v * (1.0f / std::sqrt(length2)) : Vec3::Zero();
-}
-
-// Bit for bit: a value carried over instead of computed again must be the one the computation
-// would give, so the inputs it came from are compared this way.
-[[nodiscard]] inline bool SameBits(Vec3 a, Vec3 b) {
-    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
 }
 
 // An object's local-to-world map read once as a matrix, so a pass over a hundred points does not
@@ -36,8 +29,7 @@ struct Affine {
     }
 
     [[nodiscard]] bool SameBits(const Affine& o) const {
-        return Engine::SameBits(origin, o.origin) && Engine::SameBits(x, o.x) && Engine::SameBits(y, o.y) &&
-               Engine::SameBits(z, o.z);
+        return ::SameBits(origin, o.origin) && ::SameBits(x, o.x) && ::SameBits(y, o.y) && ::SameBits(z, o.z);
     }
 
     [[nodiscard]] Vec3 Point(Vec3 p) const { return origin + x * p.x + y * p.y + z * p.z; }
