@@ -10,6 +10,8 @@
 
 void LevelReport::Attach() {
     Managers::EventManager::Instance().ONLevelEnd.Subscribe(this, &LevelReport::OnLevelEnd);
+    // Room for this level's entry now, as its end falls in the frames whose allocations are counted.
+    entries_.reserve(entries_.size() + 1);
 }
 
 void LevelReport::OnLevelEnd(bool isSuccess) {

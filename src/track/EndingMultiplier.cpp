@@ -123,14 +123,15 @@ void EndingMultiplier::Shatter(int index) {
     if (auto* pane = panel->object().GetComponent<Engine::Renderer>()) pane->SetEnabled(false);
     Engine::Transform* fragments = panel->GetChild(1);
     if (!fragments) return;
-    std::vector<Engine::Collider*> colliders;
     for (Engine::Transform* fragment : fragments->children()) {
         Engine::Object& piece = fragment->object();
         if (auto* r = piece.GetComponent<Engine::Renderer>()) r->SetEnabled(true);
-        colliders.clear();
-        piece.GetComponents(colliders);
-        for (Engine::Collider* c : colliders)
-            c->SetEnabled(true);
+        // Walked in place rather than copied out, as the wall breaks in play; by index, so the walk
+        // stays valid whatever an enable does to the list.
+        const auto& components = piece.components();
+        for (size_t k = 0; k < components.size(); ++k)
+            if (auto* c = dynamic_cast<Engine::Collider*>(components[k].get()); c && !c->destroyed())
+                c->SetEnabled(true);
         if (auto* body = piece.GetComponent<Engine::Rigidbody>()) body->SetKinematic(false);
     }
 }

@@ -110,15 +110,18 @@ void Summary::ShowReward() {
         o->transform().SetLocalScale(Vec3::Zero());
     ScaleIn(*rewardParent, 0);
     ScaleIn(rewardPercentage->object(), 0.6f);
-    Engine::Weak<Engine::Text> label = rewardPercentage;
-    Tween::Value(object(), currentPercentage, target, 0.5f).SetDelay(0.6f).OnUpdate([label](float v) {
-        if (Engine::Text* text = label.Get()) text->text = std::string("%").append(std::to_string(static_cast<int>(v)));
+    // Both tweens end with this component's object, so `this` outlives them; capturing only it
+    // keeps each callback small enough to be stored without the heap.
+    Tween::Value(object(), currentPercentage, target, 0.5f).SetDelay(0.6f).OnUpdate([this](float v) {
+        if (Engine::Text* text = rewardPercentage.Get())
+            text->text = std::string("%").append(std::to_string(static_cast<int>(v)));
     });
-    Engine::Weak<Engine::Image> fill = rewardFillImage;
     float fillFrom = rewardFillImage->fillAmount;
-    Tween::Value(object(), fillFrom, std::min(fillFrom + 0.2f, 1.0f), 0.5f).SetDelay(0.6f).OnUpdate([fill](float v) {
-        if (Engine::Image* image = fill.Get()) image->fillAmount = v;
-    });
+    Tween::Value(object(), fillFrom, std::min(fillFrom + 0.2f, 1.0f), 0.5f)
+        .SetDelay(0.6f)
+        .OnUpdate([this](float v) {
+            if (Engine::Image* image = rewardFillImage.Get()) image->fillAmount = v;
+        });
     if (target < 100) {
         CallLater("ShowLeaderBoard", &Summary::ShowLeaderBoard, 1.6f);
     } else {

@@ -9,6 +9,8 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
+
 namespace {
 constexpr float kTapDelay = 0.4f; // unscaled seconds before a tap may close a tip
 constexpr float kHandX = 200;
@@ -27,6 +29,11 @@ void TutorialController::Start() {
     Engine::Object& card = transform().GetChild(0)->object();
     tutorialText =
         Engine::WeakRef(card.transform().GetChild(0)->GetChild(0)->object().GetComponent<Engine::Text>());
+    // Room for the longest tip now, so showing one in play copies into the text's own storage.
+    size_t longest = 0;
+    for (const std::string& tip : tutorialTexts)
+        longest = std::max(longest, tip.size());
+    if (Engine::Text* text = tutorialText.Get()) text->text.reserve(longest);
     hand = card.transform().GetChild(1)->object().weak();
     handRect = Engine::WeakRef(hand->GetComponent<Engine::RectTransform>());
     tapToContinue = transform().GetChild(1)->object().weak();
@@ -83,14 +90,14 @@ void TutorialController::ShowCurrentTutorial(int index) {
 // Both run on unscaled time, so they play while the game is frozen.
 void TutorialController::AnimateHand(float fromY, float toY, bool smooth) {
     handRect->anchoredPosition = {kHandX, fromY};
-    Engine::Weak<Engine::RectTransform> rect = handRect;
+    // The tween lives with the hand, whose own rect this is; a bare pointer keeps the callback small
+    // enough to be stored without the heap.
+    Engine::RectTransform* rect = handRect.Get();
     Engine::Tween::Value(*hand, fromY, toY, 1)
         .SetEase(smooth ? Engine::Ease::InOutSine : Engine::Ease::Linear)
         .SetLoops(0, smooth ? Engine::LoopType::PingPong : Engine::LoopType::Restart)
         .SetUnscaled()
-        .OnUpdate([rect](float y) {
-            if (Engine::RectTransform* r = rect.Get()) r->anchoredPosition.y = y;
-        });
+        .OnUpdate([rect](float y) { rect->anchoredPosition.y = y; });
 }
 
 void TutorialController::OnPointerDown(const Engine::PointerEventData&) {

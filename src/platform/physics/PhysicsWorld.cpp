@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/physics/internal/BulletHeap.h"
 #include "platform/physics/internal/PhysicsScene.h"
 
 namespace Engine {
@@ -10,6 +11,16 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::PhysicsStep(float dt) {
     scene_->Step(dt);
+}
+
+void PhysicsWorld::AfterLateUpdate() {
+    if (!sceneStarting_) return;
+    sceneStarting_ = false;
+    internal::ReserveBulletBlocks(kSpareBlockBytes, kSpareBlocks);
+}
+
+void PhysicsWorld::SceneUnloaded() {
+    sceneStarting_ = true;
 }
 
 Vec3 PhysicsWorld::gravity() const {

@@ -5,6 +5,7 @@
 #include "platform/core/Vec3.h"
 #include "platform/physics/RaycastHit.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -30,8 +31,18 @@ class PhysicsScene;
 //
 // Queries see the world as the game last left it: they bring the simulation up to date with the
 // objects first. The same inputs give bit-identical results.
+//
+// At the end of a scene's first frame, once its objects have started and joined, Bullet's free
+// blocks are topped up (BulletHeap.h), so the arrays that grow later in the level (a wall breaking
+// into pieces) find room without the heap.
 class PhysicsWorld : public FrameSystem {
 public:
+    // Spare blocks of each size class up to kSpareBlockBytes, about 350 KB in all: several of
+    // Bullet's arrays can outgrow the same class in one step (its island and pair tables when the
+    // wall breaks).
+    static constexpr size_t kSpareBlockBytes = 8 * 1024;
+    static constexpr int kSpareBlocks = 6;
+
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -40,6 +51,8 @@ public:
     // First among the systems of a step, so the others see the stepped world.
     [[nodiscard]] int Order() const override { return -100; }
     void PhysicsStep(float dt) override;
+    void AfterLateUpdate() override;
+    void SceneUnloaded() override;
 
     [[nodiscard]] Vec3 gravity() const;
     void SetGravity(Vec3 gravity);
@@ -65,6 +78,7 @@ public:
 
 private:
     std::unique_ptr<internal::PhysicsScene> scene_;
+    bool sceneStarting_ = true;
 };
 
 } // namespace Engine

@@ -5,6 +5,8 @@
 #include "platform/sequence/Sequence.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace Engine {
 
@@ -12,19 +14,23 @@ Invoker::Invoker(World& world) : world_(world) {
     calls_.reserve(64);
 }
 
-void Invoker::Schedule(Component& owner, std::string name, std::function<void()> call, float delaySeconds,
-                       float intervalSeconds) {
+void Invoker::Schedule(Component& owner, std::string_view name, std::function<void()> call,
+                       float delaySeconds, float intervalSeconds) {
     Schedule(
-        owner, std::move(name), [call = std::move(call)](Component&) { call(); }, delaySeconds,
-        intervalSeconds);
+        owner, name, [call = std::move(call)](Component&) { call(); }, delaySeconds, intervalSeconds);
 }
 
-void Invoker::Schedule(Component& owner, std::string name, std::function<void(Component&)> call,
+void Invoker::Schedule(Component& owner, std::string_view name, std::function<void(Component&)> call,
                        float delaySeconds, float intervalSeconds) {
+    // Checked before anything is built: a cut name would no longer match its Cancel.
+    if (name.size() > kMaxNameLength)
+        throw std::length_error("the delayed call name \"" + std::string(name) + "\" is longer than " +
+                                std::to_string(kMaxNameLength) + " characters");
     const Time& t = world_.time();
     Call entry;
     entry.owner = WeakRef(&owner);
-    entry.name = std::move(name);
+    name.copy(entry.name, name.size());
+    entry.nameLength = static_cast<uint8_t>(name.size());
     entry.call = std::move(call);
     entry.dueAt = t.time + delaySeconds;
     entry.interval = intervalSeconds;
@@ -37,9 +43,13 @@ bool Invoker::Pending(const Call& call, const Component& owner) {
     return call.live && call.owner.GetUnchecked() == &owner && call.owner;
 }
 
+bool Invoker::Named(const Call& call, std::string_view name) {
+    return std::string_view(call.name, call.nameLength) == name;
+}
+
 void Invoker::Cancel(const Component& owner, std::string_view name) {
     for (Call& call : calls_)
-        if (Pending(call, owner) && call.name == name) call.live = false;
+        if (Pending(call, owner) && Named(call, name)) call.live = false;
 }
 
 void Invoker::Cancel(const Component& owner) {
@@ -49,7 +59,7 @@ void Invoker::Cancel(const Component& owner) {
 
 bool Invoker::IsInvoking(const Component& owner, std::string_view name) const {
     return std::any_of(calls_.begin(), calls_.end(),
-                       [&](const Call& call) { return Pending(call, owner) && call.name == name; });
+                       [&](const Call& call) { return Pending(call, owner) && Named(call, name); });
 }
 
 bool Invoker::IsInvoking(const Component& owner) const {

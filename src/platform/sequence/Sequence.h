@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sequence/SequenceFrames.h"
+
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -43,6 +45,12 @@ public:
         double dueAt = 0;           // on the clock named by `wait`
         int64_t suspendedFrame = 0; // a wait never ends in the frame it began
         std::exception_ptr error;
+
+        // Frames come from a pool of reused blocks (SequenceFrames.h).
+        static void* operator new(std::size_t size) { return internal::AllocateSequenceFrame(size); }
+        static void operator delete(void* frame, std::size_t size) {
+            internal::FreeSequenceFrame(frame, size);
+        }
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         // Starts suspended; StartSequence runs it to its first wait.

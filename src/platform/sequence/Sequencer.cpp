@@ -127,9 +127,14 @@ void Sequencer::AfterUpdate() {
         }
     }
     Compact();
+    if (sceneStarting_) {
+        internal::ReserveSequenceFrames(kSpareFrames);
+        sceneStarting_ = false;
+    }
 }
 
 void Sequencer::SceneUnloaded() {
+    sceneStarting_ = true;
     // Free the frames of the outgoing scene now rather than on the next frame.
     for (Entry& entry : entries_)
         if (entry.frame && !entry.resuming && !entry.owner) End(entry);

@@ -32,9 +32,14 @@ private:
 // Runs the world's timed sequences (see Sequence.h) in its AfterUpdate phase, before delayed
 // calls and tweens. Owns every started coroutine frame and destroys it when the sequence ends;
 // a sequence that stops itself, or its owner, runs on to its next wait and ends there.
+//
+// Once a scene's objects have started (the AfterUpdate of its first frame), the free frames are
+// topped up to kSpareFrames beyond those its routines hold, so what the level starts later (an
+// end screen's fade) finds a frame waiting.
 class Sequencer : public FrameSystem {
 public:
     static constexpr int kOrder = 100;
+    static constexpr int kSpareFrames = 8;
 
     explicit Sequencer(World& world);
     ~Sequencer() override;
@@ -75,6 +80,7 @@ private:
     std::vector<Entry> entries_; // in start order
     uint64_t nextId_ = 1;
     int passDepth_ = 0; // entries are compacted only outside a pass
+    bool sceneStarting_ = true;
 };
 
 // The sequence API that components call.

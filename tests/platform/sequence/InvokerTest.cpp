@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,35 @@ TEST_F(InvokerTest, ACallMayScheduleMoreCallsWhileItRuns) {
     EXPECT_EQ(log, (std::vector<std::string>{"first", "first.end"}));
     Frames(1);
     EXPECT_EQ(log.size(), 202u);
+}
+
+TEST_F(InvokerTest, NamesUpToTheLimitAreKeptWholeSoCancelTellsThemApart) {
+    // Two names of the full length that differ only in their last character.
+    std::string first(Invoker::kMaxNameLength, 'x');
+    std::string second = first;
+    second.back() = 'y';
+    int firstRuns = 0, secondRuns = 0;
+    Invoke(
+        caller, first, [&] { ++firstRuns; }, 0.1f);
+    Invoke(
+        caller, second, [&] { ++secondRuns; }, 0.1f);
+    Invoke(caller, "ShowSuccessScreen", &Caller::GameOver, 0.1f);
+    CancelInvoke(caller, first);
+    EXPECT_FALSE(IsInvoking(caller, first));
+    EXPECT_TRUE(IsInvoking(caller, second));
+    EXPECT_FALSE(IsInvoking(caller, first.substr(0, first.size() - 1)));
+    Frames(10);
+    EXPECT_EQ(firstRuns, 0);
+    EXPECT_EQ(secondRuns, 1);
+    EXPECT_EQ(caller.gameOverFrames.size(), 1u);
+}
+
+TEST_F(InvokerTest, ANameLongerThanTheLimitIsRefusedAndSchedulesNothing) {
+    std::string name(Invoker::kMaxNameLength + 1, 'x');
+    EXPECT_THROW(Invoke(caller, name, &Caller::GameOver, 0.1f), std::length_error);
+    EXPECT_FALSE(IsInvoking(caller));
+    Frames(10);
+    EXPECT_TRUE(caller.gameOverFrames.empty());
 }
 
 TEST_F(InvokerTest, SchedulingWritesNoTrace) {

@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -11,8 +12,13 @@ namespace Engine::internal {
 namespace {
 
 constexpr size_t kGrain = 16;
-constexpr size_t kClasses = 32; // blocks of up to 512 bytes are kept; larger ones go back at once
-// Before each block, its size class (0: not pooled); 16 bytes keep the block aligned as operator
+constexpr size_t kSmallClasses = 32; // 16, 32, ... 512 bytes
+constexpr size_t kSmallLimit = kSmallClasses * kGrain;
+constexpr int kFirstLargeShift = 9; // then 640, 768, 896, 1024, 1280, ... bytes
+constexpr int kLastLargeShift = 15; // up to 65536
+constexpr size_t kLargeLimit = size_t{2} << kLastLargeShift;
+constexpr size_t kClasses = kSmallClasses + 4 * (kLastLargeShift - kFirstLargeShift + 1);
+// Before each block, its size class (0: not kept); 16 bytes keep the block aligned as operator
 // new's own.
 constexpr size_t kHeader = 16;
 
@@ -27,24 +33,54 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-// Constant-initialised and trivially destructible, so it outlives every static Bullet object.
+// Constant-initialised and trivially destructible, so they outlive every static Bullet object.
 FreeBlock* freeBlocks[kClasses + 1] = {};
+int spareBlocks[kClasses + 1] = {};
+
+size_t ClassOf(size_t size) {
+    if (!kPool || size == 0 || size > kLargeLimit) return 0;
+    if (size <= kSmallLimit) return (size + kGrain - 1) / kGrain;
+    // 2^shift < size <= 2^(shift + 1), cut in four.
+    int shift = std::bit_width(size - 1) - 1;
+    size_t quarter = (size - 1 - (size_t{1} << shift)) >> (shift - 2);
+    return kSmallClasses + 1 + 4 * static_cast<size_t>(shift - kFirstLargeShift) + quarter;
+}
+
+size_t ClassBytes(size_t sizeClass) {
+    if (sizeClass <= kSmallClasses) return sizeClass * kGrain;
+    size_t large = sizeClass - kSmallClasses - 1;
+    int shift = kFirstLargeShift + static_cast<int>(large / 4);
+    return (size_t{1} << shift) + (large % 4 + 1) * (size_t{1} << (shift - 2));
+}
+
+// A block from the heap, its class written in its header.
+std::byte* NewBlock(size_t sizeClass, size_t size) {
+    auto* block =
+        static_cast<std::byte*>(::operator new(kHeader + (sizeClass != 0 ? ClassBytes(sizeClass) : size)));
+    *reinterpret_cast<size_t*>(block) = sizeClass;
+    return block;
+}
+
+void Keep(std::byte* block, size_t sizeClass) {
+    auto* freed = reinterpret_cast<FreeBlock*>(block + kHeader);
+    freed->next = freeBlocks[sizeClass];
+    freeBlocks[sizeClass] = freed;
+    ++spareBlocks[sizeClass];
+}
 
 } // namespace
 
 void* BulletAllocate(size_t size) {
-    size_t sizeClass = kPool ? (size + kGrain - 1) / kGrain : 0;
-    if (sizeClass == 0 || sizeClass > kClasses) sizeClass = 0;
+    size_t sizeClass = ClassOf(size);
     std::byte* block;
     if (sizeClass != 0 && freeBlocks[sizeClass]) {
         FreeBlock* head = freeBlocks[sizeClass];
         freeBlocks[sizeClass] = head->next;
+        --spareBlocks[sizeClass];
         block = reinterpret_cast<std::byte*>(head) - kHeader;
     } else {
-        block =
-            static_cast<std::byte*>(::operator new(kHeader + (sizeClass != 0 ? sizeClass * kGrain : size)));
+        block = NewBlock(sizeClass, size);
     }
-    *reinterpret_cast<size_t*>(block) = sizeClass;
     return block + kHeader;
 }
 
@@ -52,13 +88,20 @@ void BulletFree(void* memory) {
     if (!memory) return;
     std::byte* block = static_cast<std::byte*>(memory) - kHeader;
     size_t sizeClass = *reinterpret_cast<const size_t*>(block);
-    if (sizeClass == 0) {
+    if (sizeClass == 0)
         ::operator delete(block);
-        return;
-    }
-    auto* freed = static_cast<FreeBlock*>(memory);
-    freed->next = freeBlocks[sizeClass];
-    freeBlocks[sizeClass] = freed;
+    else
+        Keep(block, sizeClass);
+}
+
+void ReserveBulletBlocks(size_t largest, int count) {
+    for (size_t sizeClass = 1; sizeClass <= ClassOf(largest); ++sizeClass)
+        while (spareBlocks[sizeClass] < count)
+            Keep(NewBlock(sizeClass, 0), sizeClass);
+}
+
+int SpareBulletBlocks(size_t size) {
+    return spareBlocks[ClassOf(size)];
 }
 
 void RouteBulletAllocations() {
