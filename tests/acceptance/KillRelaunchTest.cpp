@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -160,7 +161,10 @@ TEST(KillRelaunch, EveryCommittedCoinPercentSkateAndLevelSurvivesAKill) {
     std::set<std::string> survivedKeys; // keys whose traced writes the store was checked against
     int kills = 0;
     constexpr int kCycles = 5;
-    for (int cycle = 0; cycle < kCycles; ++cycle) {
+    // A run can end sooner than its reference took when the machine gets less busy: it still counts
+    // as a relaunch, another cycle is added, and later kills come earlier in the run.
+    double latest = 0.95;
+    for (int cycle = 0; kills < kCycles && cycle < 2 * kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         const int seed = 100 + cycle;
         Prefs before = StoredPrefs(dir, data);
@@ -185,7 +189,7 @@ TEST(KillRelaunch, EveryCommittedCoinPercentSkateAndLevelSurvivesAKill) {
         const std::string killedTrace = dir / ("killed" + std::to_string(cycle) + ".jsonl");
         pid_t pid = Spawn(SimArgs(seed, data, killedTrace), dir / ("killed" + std::to_string(cycle)));
         ASSERT_GT(pid, 0);
-        std::uniform_real_distribution<double> at(0.05, 0.95);
+        std::uniform_real_distribution<double> at(0.05, latest);
         std::this_thread::sleep_for(std::chrono::duration<double>(at(moments) * seconds));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -193,6 +197,7 @@ TEST(KillRelaunch, EveryCommittedCoinPercentSkateAndLevelSurvivesAKill) {
         bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         if (!killed) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            latest = std::max(0.3, latest * 0.7);
         }
         kills += killed;
 
@@ -221,7 +226,7 @@ TEST(KillRelaunch, EveryCommittedCoinPercentSkateAndLevelSurvivesAKill) {
             survivedKeys.insert(writes[i].key);
     }
 
-    EXPECT_GE(kills, kCycles - 1) << "the runs ended before they could be killed";
+    EXPECT_EQ(kills, kCycles) << "the runs ended before they could be killed";
     for (const char* key : {"Coin", "Percent", "Skate", "LastLevel"})
         EXPECT_TRUE(survivedKeys.count(key)) << "no killed run had stored " << key << " yet";
 }

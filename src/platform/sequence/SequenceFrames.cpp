@@ -1,39 +1,25 @@
 #include "platform/sequence/SequenceFrames.h"
 
+#include "platform/core/BlockFreeList.h"
+
 #include <new>
 
 namespace Engine::internal {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// A sanitizer should see every use of a destroyed frame.
-constexpr bool kPool = false;
-#else
-constexpr bool kPool = true;
-#endif
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-// Constant-initialised and trivially destructible, so it outlives every static object.
-FreeBlock* freeBlocks = nullptr;
-int spareBlocks = 0;
+// Constant-initialised, so it outlives every static object.
+BlockFreeList spares;
 
 bool Pooled(size_t size) {
-    return kPool && size <= kSequenceFrameBlock;
+    return kKeepFreedBlocks && size <= kSequenceFrameBlock;
 }
 
 } // namespace
 
 void* AllocateSequenceFrame(size_t size) {
     if (!Pooled(size)) return ::operator new(size);
-    if (FreeBlock* head = freeBlocks) {
-        freeBlocks = head->next;
-        --spareBlocks;
-        return head;
-    }
+    if (void* block = spares.Pop()) return block;
     return ::operator new(kSequenceFrameBlock);
 }
 
@@ -43,19 +29,16 @@ void FreeSequenceFrame(void* frame, size_t size) {
         ::operator delete(frame);
         return;
     }
-    auto* block = static_cast<FreeBlock*>(frame);
-    block->next = freeBlocks;
-    freeBlocks = block;
-    ++spareBlocks;
+    spares.Push(frame);
 }
 
 void ReserveSequenceFrames(int count) {
-    while (kPool && spareBlocks < count)
+    while (kKeepFreedBlocks && spares.count < count)
         FreeSequenceFrame(::operator new(kSequenceFrameBlock), kSequenceFrameBlock);
 }
 
 int SpareSequenceFrames() {
-    return spareBlocks;
+    return spares.count;
 }
 
 } // namespace Engine::internal

@@ -1,5 +1,7 @@
 #include "platform/physics/internal/BulletHeap.h"
 
+#include "platform/core/BlockFreeList.h"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <bit>
@@ -22,23 +24,11 @@ constexpr size_t kClasses = kSmallClasses + 4 * (kLastLargeShift - kFirstLargeSh
 // new's own.
 constexpr size_t kHeader = 16;
 
-#if defined(__SANITIZE_ADDRESS__)
-// A sanitizer should see every use of a freed block.
-constexpr bool kPool = false;
-#else
-constexpr bool kPool = true;
-#endif
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-// Constant-initialised and trivially destructible, so they outlive every static Bullet object.
-FreeBlock* freeBlocks[kClasses + 1] = {};
-int spareBlocks[kClasses + 1] = {};
+// Constant-initialised, so they outlive every static Bullet object.
+BlockFreeList spares[kClasses + 1];
 
 size_t ClassOf(size_t size) {
-    if (!kPool || size == 0 || size > kLargeLimit) return 0;
+    if (!kKeepFreedBlocks || size == 0 || size > kLargeLimit) return 0;
     if (size <= kSmallLimit) return (size + kGrain - 1) / kGrain;
     // 2^shift < size <= 2^(shift + 1), cut in four.
     int shift = std::bit_width(size - 1) - 1;
@@ -62,26 +52,15 @@ std::byte* NewBlock(size_t sizeClass, size_t size) {
 }
 
 void Keep(std::byte* block, size_t sizeClass) {
-    auto* freed = reinterpret_cast<FreeBlock*>(block + kHeader);
-    freed->next = freeBlocks[sizeClass];
-    freeBlocks[sizeClass] = freed;
-    ++spareBlocks[sizeClass];
+    spares[sizeClass].Push(block + kHeader);
 }
 
 } // namespace
 
 void* BulletAllocate(size_t size) {
     size_t sizeClass = ClassOf(size);
-    std::byte* block;
-    if (sizeClass != 0 && freeBlocks[sizeClass]) {
-        FreeBlock* head = freeBlocks[sizeClass];
-        freeBlocks[sizeClass] = head->next;
-        --spareBlocks[sizeClass];
-        block = reinterpret_cast<std::byte*>(head) - kHeader;
-    } else {
-        block = NewBlock(sizeClass, size);
-    }
-    return block + kHeader;
+    if (void* kept = sizeClass != 0 ? spares[sizeClass].Pop() : nullptr) return kept;
+    return NewBlock(sizeClass, size) + kHeader;
 }
 
 void BulletFree(void* memory) {
@@ -96,12 +75,12 @@ void BulletFree(void* memory) {
 
 void ReserveBulletBlocks(size_t largest, int count) {
     for (size_t sizeClass = 1; sizeClass <= ClassOf(largest); ++sizeClass)
-        while (spareBlocks[sizeClass] < count)
+        while (spares[sizeClass].count < count)
             Keep(NewBlock(sizeClass, 0), sizeClass);
 }
 
 int SpareBulletBlocks(size_t size) {
-    return spareBlocks[ClassOf(size)];
+    return spares[ClassOf(size)].count;
 }
 
 void RouteBulletAllocations() {
