@@ -86,7 +86,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetLocalScale(parent_ ? SafeDivide(scale, parent_->lossyScale()) : scale);
     }
     Touch();
-    world.ActivationChanged(object_, wasActive);
+    world.Reparented(object_, wasActive);
 }
 
 Transform* Transform::GetChild(int index) const {

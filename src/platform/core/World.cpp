@@ -31,7 +31,7 @@ World::World() : previous_(gCurrent) {
 
 World::~World() {
     // Tear down without callbacks: the run is over and no code of the game should observe it.
-    for (const auto* list : {&sceneRoots_, &persistentRoots_})
+    for (const auto* list : RootLists())
         for (Object* root : *list)
             root->transform_.children_.clear();
     objects_.clear();
@@ -106,7 +106,7 @@ Object* World::FindWithTag(std::string_view tag) const {
         for (Transform* child : object.transform().children())
             self(self, child->object());
     };
-    for (const auto* list : {&sceneRoots_, &persistentRoots_})
+    for (const auto* list : RootLists())
         for (Object* root : *list)
             visit(visit, *root);
     return found;
@@ -115,7 +115,7 @@ Object* World::FindWithTag(std::string_view tag) const {
 Object* World::Find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
-    for (const auto* list : {&sceneRoots_, &persistentRoots_})
+    for (const auto* list : RootLists())
         for (Object* root : *list) {
             if (root->name != rootName) continue;
             if (slash == std::string_view::npos) return root;
@@ -198,7 +198,7 @@ void World::SetActiveRecursive(Object& object, bool active) {
     }
 }
 
-void World::ActivationChanged(Object& object, bool wasActive) {
+void World::Reparented(Object& object, bool wasActive) {
     ++hierarchyVersion_;
     RunActivation(object, wasActive);
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,16 +52,20 @@ public:
     [[nodiscard]] std::vector<Object*> Roots() const;
     [[nodiscard]] const std::vector<Object*>& SceneRoots() const { return sceneRoots_; }
     [[nodiscard]] const std::vector<Object*>& PersistentRoots() const { return persistentRoots_; }
+    // Both lists, scene first, for walks that must not copy them.
+    [[nodiscard]] std::array<const std::vector<Object*>*, 2> RootLists() const {
+        return {&sceneRoots_, &persistentRoots_};
+    }
     [[nodiscard]] Object* FindWithTag(std::string_view tag) const;
     [[nodiscard]] Object* Find(std::string_view path) const;
     template <class T> [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
-        for (const auto* list : {&sceneRoots_, &persistentRoots_})
+        for (const auto* list : RootLists())
             for (Object* root : *list)
                 if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-        for (const auto* list : {&sceneRoots_, &persistentRoots_})
+        for (const auto* list : RootLists())
             for (Object* root : *list)
                 root->GetComponentsInChildren(out, includeInactive);
     }
@@ -122,7 +127,7 @@ public:
     // Called by Object, Component and Transform; not for game code.
     void Attached(Component& component);
     // After a reparent (from Transform) or a SetActive (from Object), with the flag from before.
-    void ActivationChanged(Object& object, bool wasActive);
+    void Reparented(Object& object, bool wasActive);
     void ActiveSelfChanged(Object& object, bool wasActive);
     void EnabledChanged(Component& component);
     void AddRoot(Object& object);

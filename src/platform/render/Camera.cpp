@@ -65,7 +65,7 @@ Camera* Camera::Main(const World& world) {
             if (Camera* c = self(self, child->object())) return c;
         return nullptr;
     };
-    for (const auto* list : {&world.SceneRoots(), &world.PersistentRoots()})
+    for (const auto* list : world.RootLists())
         for (Object* root : *list)
             if (Camera* c = visit(visit, *root)) return c;
     return first;

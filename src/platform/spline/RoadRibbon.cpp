@@ -83,7 +83,7 @@ void RoadRibbon::BuildIndices(size_t rows, bool slab) {
 
 bool RoadRibbon::Layout::operator==(const Layout& o) const {
     return path == o.path && rebuild == o.rebuild && toWorld.SameBits(o.toWorld) && SameBits(up, o.up) &&
-           width == o.width && thickness == o.thickness && rows == o.rows && rowsPerPoint == o.rowsPerPoint;
+           width == o.width && thickness == o.thickness && rowsPerPoint == o.rowsPerPoint;
 }
 
 void RoadRibbon::Refresh() {
@@ -119,12 +119,12 @@ void RoadRibbon::Refresh() {
     Vec3 up = p->up();
     // Rows carry over from the last refresh only when it laid out the rebuild just before this one
     // in the same way.
-    Layout layout{toWorld, up, p, p->rebuildCount() - 1, width, thickness, rows, perPoint};
-    bool carry = layout == layout_;
+    Layout layout{toWorld, up, p, p->rebuildCount() - 1, width, thickness, perPoint};
+    bool carry = layout == layout_ && rows_.size() == rows;
     layout.rebuild = p->rebuildCount();
     layout_ = layout;
     auto offset = static_cast<size_t>(perPoint); // rows per point: the shift of a carried row
-    if (rows_.size() != rows || !carry) {
+    if (!carry) {
         rows_.resize(rows);
         for (size_t r = 0; r < rows; ++r)
             rows_[r].spot = p->Locate(static_cast<float>(r) / static_cast<float>(slices));

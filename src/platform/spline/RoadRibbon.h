@@ -67,7 +67,6 @@ private:
         unsigned rebuild = 0; // the path's rebuild it was laid out for
         float width = 0;
         float thickness = 0;
-        size_t rows = 0;
         int rowsPerPoint = 0;
         [[nodiscard]] bool operator==(const Layout&) const;
     };
