@@ -176,6 +176,8 @@ public:
 
     // Brings Bullet up to date with the game; costs next to nothing when nothing changed since.
     void Sync();
+    // Brings up to date what a query on these layers can meet.
+    void SyncLayers(uint32_t mask);
     void Step(float dt);
 
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
@@ -194,6 +196,9 @@ private:
     };
 
     [[nodiscard]] bool UpToDate() const;
+    // Whether something joined, left, changed shape, body or layer since the last full sync.
+    [[nodiscard]] bool Rearranged() const;
+    void SyncOne(ColliderRecord& record);
     void FullSync();
     void IndexBodies();
     [[nodiscard]] BodyRecord* BodyOn(const Object& object) const;
@@ -245,6 +250,7 @@ private:
     // Whether a record joined, left or changed since the last sync, and the world's transform
     // changes it had seen.
     bool stale_ = true;
+    bool refitPending_ = false; // a mesh collider got new vertices
     uint64_t syncedChanges_ = 0;
 };
 
