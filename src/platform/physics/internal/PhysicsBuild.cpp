@@ -1,5 +1,6 @@
 #include "platform/physics/internal/ScenePoses.h"
 
+#include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/internal/MeshShape.h"
@@ -39,6 +40,30 @@ void PhysicsScene::Detach(ColliderRecord& record) {
             dynamics_->removeRigidBody(body.body.get());
             body.inWorld = false;
         }
+    }
+}
+
+bool PhysicsScene::Listens(const ColliderRecord& record) {
+    const Object& object = record.collider->object();
+    if (object.hooks() & kHookTrigger) return true;
+    return record.body && (record.body->rigidbody->object().hooks() & kHookTrigger);
+}
+
+void PhysicsScene::Relisten() {
+    seenListeners_ = Object::triggerListenersAdded();
+    auto refresh = [&](ProxyOwner& owner, bool listens, btCollisionObject* object) {
+        if (owner.listens == listens) return;
+        owner.listens = listens;
+        dynamics_->refreshBroadphaseProxy(object);
+    };
+    for (auto& c : colliders_)
+        if (c->inWorld) refresh(c->owner, Listens(*c), c->object.get());
+    for (auto& b : bodies_) {
+        if (!b->inWorld) continue;
+        bool listens = (b->rigidbody->object().hooks() & kHookTrigger) != 0;
+        for (ColliderRecord* child : b->children)
+            listens = listens || Listens(*child);
+        refresh(b->owner, listens, b->body.get());
     }
 }
 
@@ -127,7 +152,7 @@ void PhysicsScene::Place(ColliderRecord& record) {
         record.object = std::make_unique<btCollisionObject>();
         record.object->setUserPointer(&record.owner);
     }
-    record.owner = ProxyOwner{&record, record.body, 1u << record.layer, trigger, false};
+    record.owner = ProxyOwner{&record, record.body, 1u << record.layer, trigger, false, Listens(record)};
     record.object->setCollisionShape(shape);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -218,6 +243,9 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
 
     b.kinematic = kinematic;
     b.owner.layerBits = layers;
+    b.owner.listens = (rb.object().hooks() & kHookTrigger) != 0;
+    for (ColliderRecord* child : b.children)
+        b.owner.listens = b.owner.listens || Listens(*child);
     dynamics_->addRigidBody(&body, static_cast<int>(layers), -1);
     if (!rb.useGravity()) body.setGravity(btVector3(0, 0, 0));
     b.inWorld = true;

@@ -1,5 +1,6 @@
 #include "platform/physics/internal/ScenePoses.h"
 
+#include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
@@ -125,7 +126,7 @@ bool PhysicsScene::PairWanted(const ProxyOwner& a, const ProxyOwner& b) const {
         layers = (layerMatrix_[std::countr_zero(bits)] & b.layerBits) != 0;
     if (!layers) return false;
     if (a.body && a.body == b.body) return false;
-    if (a.trigger || b.trigger) return a.body || b.body;
+    if (a.trigger || b.trigger) return (a.body || b.body) && (a.listens || b.listens);
     return (a.isBody && !a.body->kinematic) || (b.isBody && !b.body->kinematic);
 }
 
@@ -363,6 +364,7 @@ ColliderRecord* PhysicsScene::Resolve(const ProxyOwner& owner, int childIndex) {
 // ---- the step ----
 
 void PhysicsScene::Step(float dt) {
+    if (Object::triggerListenersAdded() != seenListeners_) Relisten();
     Sync();
     for (auto& b : bodies_)
         if (b->inWorld) {

@@ -52,6 +52,9 @@ struct ProxyOwner {
     uint32_t layerBits = 0;             // a body's: the layers of its solid colliders
     bool trigger = false;
     bool isBody = false;
+    // A component on its object, or on its body's, overrides OnTriggerEnter: a trigger pair that
+    // neither side listens to has nothing to report and is not made.
+    bool listens = false;
 };
 
 struct ColliderRecord {
@@ -216,6 +219,9 @@ private:
     void BuildJoint(JointRecord& joint);
     void ReleaseJoint(JointRecord& joint);
     void Refilter();
+    // Reads again who listens for triggers, after a listener joined.
+    void Relisten();
+    [[nodiscard]] static bool Listens(const ColliderRecord& record);
     void GatherContacts();
     void DeliverContacts();
     void Deliver(const ContactPair& pair);
@@ -244,6 +250,7 @@ private:
     std::array<uint32_t, 32> layerMatrix_;
     Vec3 gravity_{0, -9.81f, 0};
     uint32_t nextId_ = 1;
+    uint64_t seenListeners_ = 0;
     bool bodiesChanged_ = true;
     bool refilter_ = false;
     bool pendingJoints_ = false;
