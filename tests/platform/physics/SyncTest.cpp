@@ -113,6 +113,30 @@ TEST_F(SyncTest, BoundsFollowTheColliderAndRepeatWhileNothingChanges) {
     EXPECT_NEAR(sphere.bounds().center.y, 9, 1e-4f);
 }
 
+TEST_F(SyncTest, AQueryOnOneLayerLeavesTheOthersForTheNextQueryOrStepThatNeedsThem) {
+    Object& crate = Make("crate", {0, 0, 0}, kCrate);
+    auto& box = Box(crate, {1, 1, 1});
+    Object& rider = Make("rider", {0, 0, 0}, kOther);
+    auto& ball = Ball(rider, 0.5f);
+    Body(rider, true);
+    EXPECT_EQ(Under(0), &box);
+
+    // Both move; a ray on the crates' layer brings only the crate up to date.
+    crate.transform().SetPosition({4, 0, 0});
+    rider.transform().SetPosition({-4, 0, 0});
+    EXPECT_EQ(Under(4), &box);
+    EXPECT_EQ(Under(-4, kOther), &ball);
+    EXPECT_EQ(Under(0, kOther), nullptr);
+
+    // Moved again and read only by the step: it still finds the rider where it now is.
+    rider.transform().SetPosition({8, 0, 0});
+    EXPECT_EQ(Under(4), &box);
+    Step(1);
+    EXPECT_NEAR(ball.bounds().center.x, 8, 1e-4f);
+    EXPECT_EQ(Under(8, kOther), &ball);
+    EXPECT_EQ(Under(-4, kOther), nullptr);
+}
+
 // Bullet's heap keeps freed small blocks for the next request of their size.
 TEST(BulletHeap, FreedSmallBlocksAreHandedOutAgainAndKeepTheirContents) {
     std::vector<void*> blocks;
