@@ -137,6 +137,20 @@ TEST_F(SyncTest, AQueryOnOneLayerLeavesTheOthersForTheNextQueryOrStepThatNeedsTh
     EXPECT_EQ(Under(-4, kOther), nullptr);
 }
 
+TEST_F(SyncTest, ABodysOnlyColliderMovedUnderItIsSeenWhereItNowIs) {
+    Object& cart = Make("cart", {0, 0, 0}, kOther);
+    Body(cart, true);
+    Object& wheel = Make("wheel", {0, 0, 0}, kCrate, &cart);
+    auto& box = Box(wheel, {1, 1, 1});
+    EXPECT_EQ(Under(0), &box);
+    // The body's frame sits on its one collider, so this rebuilds the body.
+    wheel.transform().SetLocalPosition({6, 0, 0});
+    EXPECT_EQ(Under(6), &box);
+    EXPECT_EQ(Under(0), nullptr);
+    wheel.transform().SetLocalPosition({-3, 0, 0});
+    EXPECT_NEAR(box.bounds().center.x, -3, 1e-4f);
+}
+
 // Bullet's heap keeps freed small blocks for the next request of their size.
 TEST(BulletHeap, FreedSmallBlocksAreHandedOutAgainAndKeepTheirContents) {
     std::vector<void*> blocks;

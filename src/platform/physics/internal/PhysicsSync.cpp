@@ -84,11 +84,12 @@ void PhysicsScene::SyncLayers(uint32_t mask) {
     for (size_t i = 0; i < colliders_.size(); ++i)
         if ((mask >> (layers_[i].seen & 31)) & 1u) SyncCollider(*colliders_[i], false);
     for (auto& b : bodies_) {
-        if (!(b->owner.layerBits & mask) || b->dirty) continue;
+        if (!(b->owner.layerBits & mask)) continue;
         const Transform& t = *b->transform;
-        if (t.changeCount() == b->syncedChanges) continue;
-        if (t.lossyScale() != b->scale) {
-            Sync(); // its colliders' shapes are rebuilt
+        // A body to rebuild (its frame sits on a collider that moved), or whose colliders' shapes
+        // are rebuilt with a new scale: the full sync does both.
+        if (b->dirty || (t.changeCount() != b->syncedChanges && t.lossyScale() != b->scale)) {
+            Sync();
             return;
         }
         SyncBody(*b);
@@ -105,9 +106,9 @@ void PhysicsScene::SyncOne(ColliderRecord& record) {
         return;
     }
     SyncCollider(record, false);
-    if (BodyRecord* body = record.body; body && !body->dirty) {
+    if (BodyRecord* body = record.body) {
         const Transform& t = *body->transform;
-        if (t.changeCount() != body->syncedChanges && t.lossyScale() != body->scale) {
+        if (body->dirty || (t.changeCount() != body->syncedChanges && t.lossyScale() != body->scale)) {
             Sync();
             return;
         }
