@@ -13,7 +13,9 @@ namespace Engine {
 // A triangle mesh in the object's local space, three indices a triangle. It never gives a body
 // mass: under a Rigidbody it moves with it like a kinematic shape. Code that rebuilds its mesh
 // every step (the roads) calls SetMesh with the same triangles and new vertices, which refits the
-// shape in place instead of rebuilding it, and keeps the arrays' memory.
+// shape in place instead of rebuilding it, and keeps the arrays' memory. A mesh laid in rows of
+// `rowWidth` vertices whose triangles repeat row by row (a strip) may say so: when its rows then
+// move along by whole rows, only the rows that changed are refitted.
 class MeshCollider : public Collider {
 public:
     MeshCollider() : Collider(ColliderShape::Mesh) {}
@@ -24,16 +26,18 @@ public:
             .Add("triangles", &MeshCollider::triangles_);
     }
 
-    void SetMesh(std::span<const Vec3> vertices, std::span<const uint32_t> triangles);
+    void SetMesh(std::span<const Vec3> vertices, std::span<const uint32_t> triangles, uint32_t rowWidth = 0);
     [[nodiscard]] const std::vector<Vec3>& vertices() const { return vertices_; }
     [[nodiscard]] const std::vector<uint32_t>& triangles() const { return triangles_; }
-    // Bumped when the triangles change, and when the vertices change.
+    [[nodiscard]] uint32_t rowWidth() const { return rowWidth_; }
+    // Bumped when the triangles or the row width change, and when the vertices change.
     [[nodiscard]] uint32_t topologyVersion() const { return topologyVersion_; }
     [[nodiscard]] uint32_t vertexVersion() const { return vertexVersion_; }
 
 private:
     std::vector<Vec3> vertices_;
     std::vector<uint32_t> triangles_;
+    uint32_t rowWidth_ = 0;
     uint32_t topologyVersion_ = 0;
     uint32_t vertexVersion_ = 0;
 };

@@ -237,7 +237,7 @@ void RoadRibbon::CarryRow(size_t row, size_t from, float v, size_t n, bool slab)
 void RoadRibbon::UpdateCollider() {
     MeshCollider* c = collider_.Get();
     if (!c) return;
-    c->SetMesh({mesh_->positions.data(), surfaceVertices_}, {mesh_->indices.data(), surfaceIndices_});
+    c->SetMesh({mesh_->positions.data(), surfaceVertices_}, {mesh_->indices.data(), surfaceIndices_}, 2);
 }
 
 } // namespace Engine

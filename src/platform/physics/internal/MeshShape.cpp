@@ -2,6 +2,7 @@
 
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/internal/BulletMath.h"
+#include "platform/physics/internal/RowRingShape.h"
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
@@ -121,14 +122,22 @@ MeshShape::MeshShape() = default;
 MeshShape::~MeshShape() = default;
 
 btCollisionShape* MeshShape::shape() const {
-    return shape_.get();
+    return ring_ ? ring_->shape() : shape_.get();
+}
+
+int MeshShape::MeshTriangle(int shapeTriangle) const {
+    return ring_ ? ring_->MeshTriangle(shapeTriangle) : shapeTriangle;
 }
 
 bool MeshShape::CanRefit(const MeshCollider& mesh, Vec3 scale) const {
-    return shape_ && mesh.topologyVersion() == topology_ && scale == scale_;
+    return shape() && mesh.topologyVersion() == topology_ && scale == scale_;
 }
 
 btCollisionShape* MeshShape::Update(const MeshCollider& mesh, Vec3 scale) {
+    if (ring_ && CanRefit(mesh, scale)) {
+        ring_->Update(mesh);
+        return ring_->shape();
+    }
     if (CanRefit(mesh, scale)) {
         // The collider's arrays may have moved in memory even though their sizes did not.
         btIndexedMesh& part = arrays_->getIndexedMeshArray()[0];
@@ -141,9 +150,14 @@ btCollisionShape* MeshShape::Update(const MeshCollider& mesh, Vec3 scale) {
     }
     shape_.reset();
     arrays_.reset();
+    ring_.reset();
     topology_ = mesh.topologyVersion();
     scale_ = scale;
     if (!Valid(mesh)) return nullptr;
+    if (RowRingShape::Fits(mesh)) {
+        ring_ = std::make_unique<RowRingShape>();
+        return ring_->Build(mesh, scale);
+    }
     arrays_ = std::make_unique<btTriangleIndexVertexArray>();
     arrays_->addIndexedMesh(Describe(mesh), PHY_INTEGER);
     arrays_->setScaling(ToBullet(scale));

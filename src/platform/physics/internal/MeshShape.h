@@ -15,9 +15,11 @@ class MeshCollider;
 namespace Engine::internal {
 
 class RefittableMeshShape;
+class RowRingShape;
 
 // A mesh collider's Bullet shape, reading the collider's own arrays. New vertices for the same
-// triangles refit the shape's tree in place (about a tenth of a rebuild); anything else rebuilds it.
+// triangles refit the shape's tree in place (about a tenth of a rebuild), or only the rows that
+// changed for a strip of rows; anything else rebuilds it.
 class MeshShape {
 public:
     MeshShape();
@@ -29,10 +31,13 @@ public:
     btCollisionShape* Update(const MeshCollider& mesh, Vec3 scale);
     [[nodiscard]] bool CanRefit(const MeshCollider& mesh, Vec3 scale) const;
     [[nodiscard]] btCollisionShape* shape() const;
+    // The collider's triangle a triangle of the shape stands for.
+    [[nodiscard]] int MeshTriangle(int shapeTriangle) const;
 
 private:
     std::unique_ptr<btTriangleIndexVertexArray> arrays_;
     std::unique_ptr<RefittableMeshShape> shape_;
+    std::unique_ptr<RowRingShape> ring_;
     uint32_t topology_ = 0;
     Vec3 scale_;
 };

@@ -1,4 +1,5 @@
 #include "platform/physics/internal/BulletMath.h"
+#include "platform/physics/internal/MeshShape.h"
 #include "platform/physics/internal/PhysicsScene.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -26,7 +27,9 @@ ColliderRecord* HitCollider(const btCollisionObject* object, const btCollisionWo
     const auto* owner = static_cast<const ProxyOwner*>(object->getUserPointer());
     if (!owner) return nullptr;
     ColliderRecord* record = PhysicsScene::Resolve(*owner, owner->isBody && info ? info->m_triangleIndex : 0);
-    triangle = !owner->isBody && info ? info->m_triangleIndex : -1;
+    triangle = -1;
+    if (!owner->isBody && info && record)
+        triangle = record->mesh ? record->mesh->MeshTriangle(info->m_triangleIndex) : info->m_triangleIndex;
     return record && ((mask >> record->layer) & 1u) ? record : nullptr;
 }
 
