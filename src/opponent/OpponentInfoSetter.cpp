@@ -16,6 +16,8 @@ void OpponentInfoSetter::Start() {
     NameGenerator::FillTablesOf(world());
     CacheComponents();
     Managers::EventManager::Instance().OnPlayerLead.Subscribe(this, &OpponentInfoSetter::OnPlayerLead);
+    Managers::EventManager::Instance().OnWinCondition.Subscribe(this, &OpponentInfoSetter::HideLabel);
+    Managers::EventManager::Instance().OnOpponentWin.Subscribe(this, &OpponentInfoSetter::HideLabel);
 }
 
 void OpponentInfoSetter::Update() {
@@ -33,6 +35,10 @@ void OpponentInfoSetter::CacheComponents() {
 void OpponentInfoSetter::SetInfo() {
     _flagSprite->sprite = FlagDatabase::GetRandomFlag();
     _nameLabel->text = NameDatabase::GetRandomName();
+}
+
+void OpponentInfoSetter::HideLabel() {
+    object().SetActive(false);
 }
 
 void OpponentInfoSetter::OnPlayerLead(bool b) {

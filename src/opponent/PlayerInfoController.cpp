@@ -13,6 +13,8 @@ void PlayerInfoController::Start() {
     NameGenerator::FillTablesOf(world());
     CacheComponents();
     Managers::EventManager::Instance().OnPlayerLead.Subscribe(this, &PlayerInfoController::OnPlayerLead);
+    Managers::EventManager::Instance().OnWinCondition.Subscribe(this, &PlayerInfoController::HideLabel);
+    Managers::EventManager::Instance().OnOpponentWin.Subscribe(this, &PlayerInfoController::HideLabel);
 }
 
 void PlayerInfoController::Update() {
@@ -23,6 +25,10 @@ void PlayerInfoController::CacheComponents() {
     _nameLabel = Engine::WeakRef(transform().GetChild(0)->object().GetComponent<Engine::TextMesh3D>());
     placement = Engine::WeakRef(transform().GetChild(1)->object().GetComponent<Engine::TextMesh3D>());
     cam = Engine::WeakRef(Engine::Camera::Main(world()));
+}
+
+void PlayerInfoController::HideLabel() {
+    object().SetActive(false);
 }
 
 void PlayerInfoController::OnPlayerLead(bool b) {
