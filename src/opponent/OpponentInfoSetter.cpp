@@ -18,6 +18,7 @@ void OpponentInfoSetter::Start() {
     Managers::EventManager::Instance().OnPlayerLead.Subscribe(this, &OpponentInfoSetter::OnPlayerLead);
     Managers::EventManager::Instance().OnWinCondition.Subscribe(this, &OpponentInfoSetter::HideLabel);
     Managers::EventManager::Instance().OnOpponentWin.Subscribe(this, &OpponentInfoSetter::HideLabel);
+    Managers::EventManager::Instance().OnSetProgress.Subscribe(this, &OpponentInfoSetter::OnSetProgress);
 }
 
 void OpponentInfoSetter::Update() {
@@ -39,6 +40,10 @@ void OpponentInfoSetter::SetInfo() {
 
 void OpponentInfoSetter::HideLabel() {
     object().SetActive(false);
+}
+
+void OpponentInfoSetter::OnSetProgress(int racer, float progress) {
+    if (racer == 0 && progress >= RacerLabel::kHideAtPlayerProgress) HideLabel();
 }
 
 void OpponentInfoSetter::OnPlayerLead(bool b) {

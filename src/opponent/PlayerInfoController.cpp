@@ -15,6 +15,7 @@ void PlayerInfoController::Start() {
     Managers::EventManager::Instance().OnPlayerLead.Subscribe(this, &PlayerInfoController::OnPlayerLead);
     Managers::EventManager::Instance().OnWinCondition.Subscribe(this, &PlayerInfoController::HideLabel);
     Managers::EventManager::Instance().OnOpponentWin.Subscribe(this, &PlayerInfoController::HideLabel);
+    Managers::EventManager::Instance().OnSetProgress.Subscribe(this, &PlayerInfoController::OnSetProgress);
 }
 
 void PlayerInfoController::Update() {
@@ -29,6 +30,10 @@ void PlayerInfoController::CacheComponents() {
 
 void PlayerInfoController::HideLabel() {
     object().SetActive(false);
+}
+
+void PlayerInfoController::OnSetProgress(int racer, float progress) {
+    if (racer == 0 && progress >= RacerLabel::kHideAtPlayerProgress) HideLabel();
 }
 
 void PlayerInfoController::OnPlayerLead(bool b) {

@@ -158,7 +158,7 @@ void Summary::Purchase() {
     prefs.SetInt("RewardIndex", skate + 1);
     // The unlock is the moment of the meter: it stays, named, until the player moves on.
     if (Engine::Text* label = purchaseButton->object().GetComponentInChildren<Engine::Text>())
-        label->text = "UNLOCKED!";
+        label->text = "UNLOCKED";
     Tween::Scale(rewardFillImage->transform().parent()->object(), Vec3{1.15f, 1.15f, 1.15f}, 0.25f)
         .SetEase(Engine::Ease::OutQuad)
         .SetLoops(2, Engine::LoopType::PingPong);

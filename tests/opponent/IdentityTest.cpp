@@ -5,6 +5,7 @@
 #include "opponent/NameGenerator.h"
 #include "opponent/OpponentInfoSetter.h"
 #include "opponent/PlayerInfoController.h"
+#include "opponent/RacerLabel.h"
 #include "opponent/Shuffle.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/World.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,6 +225,35 @@ TEST(RacerLabels, OnPlayerLeadGivesThePlayerFirstAndTheOpponentSecond) {
         EXPECT_EQ(Text(opponent, 1), c.opponent) << c.playerLeads;
     }
     EXPECT_EQ(Text(player, 0), "You"); // the player's name is the content's
+}
+
+// On the last stretch and once the race is decided, the labels would only cover the ending wall.
+TEST(RacerLabels, BothLabelsGoOnTheLastStretchOrWhenTheRaceIsDecided) {
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        bool hidden;
+    };
+    auto& bus = Managers::EventManager::Instance;
+    const Case cases[] = {
+        {"the opponent near the end", [&] { bus().ONOnSetProgress(1, 0.99f); }, false},
+        {"the player before the last stretch", [&] { bus().ONOnSetProgress(0, 0.9f); }, false},
+        {"the player on the last stretch",
+         [&] { bus().ONOnSetProgress(0, RacerLabel::kHideAtPlayerProgress); }, true},
+        {"a win", [&] { bus().ONOnWinCondition(); }, true},
+        {"the opponent's win", [&] { bus().ONOnOpponentWin(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Level level;
+        level.AddGenerator("Ana\nBo", {"flags/a"});
+        Engine::Object& player = level.AddLabel(false);
+        Engine::Object& opponent = level.AddLabel(true);
+        level.Frames();
+        c.raise();
+        EXPECT_EQ(player.activeSelf(), !c.hidden);
+        EXPECT_EQ(opponent.activeSelf(), !c.hidden);
+    }
 }
 
 TEST(RacerLabels, TheOpponentDrawsItsFlagThenItsNameFromThisLevelsTables) {
