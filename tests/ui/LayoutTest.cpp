@@ -39,19 +39,23 @@ struct State {
 };
 
 constexpr int kLargestBalance = 9999999;
+constexpr int kRaceCoins = 10; // room for the coins the first second of each race picks up
 
 const Screen kScreens[] = {{540, 960}, {720, 1600}, {1080, 2400}, {960, 540}};
 
+// The player's first tap, in the middle of the play area.
+void StartRace(World& w) {
+    auto& input = w.System<Engine::Input>();
+    UiTest::Tap(w, {input.screenWidth() * 0.5f, input.screenHeight() * 0.5f});
+    UiTest::Run(w, 1);
+}
+
 const State kStates[] = {
     {"start", [](World& w) { UiTest::Run(w, 0.5); }},
-    {"race",
-     [](World& w) {
-         auto& input = w.System<Engine::Input>();
-         UiTest::Tap(w, {input.screenWidth() * 0.5f, input.screenHeight() * 0.5f});
-         UiTest::Run(w, 1);
-     }},
+    {"race", StartRace},
     {"summary",
      [](World& w) {
+         StartRace(w);
          auto& bus = EventManager::Instance();
          bus.ONOnSendCoinInfo(999);
          bus.ONOnSendMultiplierInfo(50);
@@ -60,14 +64,18 @@ const State kStates[] = {
      }},
     {"success",
      [](World& w) {
+         StartRace(w);
          // The level opened after the summary's payment shows the paid balance.
-         EXPECT_EQ(w.Find("Canvas/Hud/Coins/CoinPanel/Text")->GetComponent<Engine::Text>()->text,
-                   "x" + std::to_string(kLargestBalance));
+         std::string shown = w.Find("Canvas/Hud/Coins/CoinPanel/Text")->GetComponent<Engine::Text>()->text;
+         ASSERT_EQ(shown.substr(0, 1), "x");
+         EXPECT_GE(std::stoi(shown.substr(1)), kLargestBalance - kRaceCoins);
+         EXPECT_LE(std::stoi(shown.substr(1)), kLargestBalance);
          EventManager::Instance().OnONLevelEnd(true);
          UiTest::Run(w, 4);
      }},
     {"fail",
      [](World& w) {
+         StartRace(w);
          EventManager::Instance().OnONLevelEnd(false);
          UiTest::Run(w, 4);
      }},
@@ -115,7 +123,7 @@ protected:
         Engine::Leaderboard::Instance().ResetForTests();
         PreferenceStore& prefs = PreferenceStore::Shared();
         // The summary pays 999 x 50, which takes the balance to the largest the counter must show.
-        prefs.SetInt("Coin", kLargestBalance - 999 * 50);
+        prefs.SetInt("Coin", kLargestBalance - 999 * 50 - kRaceCoins);
         prefs.SetInt("Percent", 80);
         RegisterAllComponents(Engine::ComponentRegistry::Instance());
         std::string error;
