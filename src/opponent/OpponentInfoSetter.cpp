@@ -23,6 +23,7 @@ void OpponentInfoSetter::Start() {
 
 void OpponentInfoSetter::Update() {
     RacerLabel::FaceCamera(transform(), cam.Get());
+    RacerLabel::KeepClearOfTheHud(transform(), cam.Get());
 }
 
 void OpponentInfoSetter::CacheComponents() {

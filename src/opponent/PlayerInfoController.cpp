@@ -20,6 +20,7 @@ void PlayerInfoController::Start() {
 
 void PlayerInfoController::Update() {
     RacerLabel::FaceCamera(transform(), cam.Get());
+    RacerLabel::KeepClearOfTheHud(transform(), cam.Get());
 }
 
 void PlayerInfoController::CacheComponents() {
