@@ -279,10 +279,15 @@ void UiSystem::Press(Vec2 screen) {
     Graphic* hit = Raycast(screen);
     if (!hit) return;
     PointerEventData data{screen};
+    // An element whose start step has not run is not ready for the pointer (its references are
+    // still unset): the press is dropped, not passed on to an element behind or above it. So is a
+    // press of a scene's first frame, which was made while the scene loaded.
     if (Component* handler = FindHandler<IPointerDownHandler>(hit->object())) {
+        if (!handler->started()) return;
         pressed_ = Weak<Component>(handler, handler->life());
         dynamic_cast<IPointerDownHandler*>(handler)->OnPointerDown(data);
     } else if (Component* up = FindHandler<IPointerUpHandler>(hit->object())) {
+        if (!up->started()) return;
         pressed_ = Weak<Component>(up, up->life());
     }
 }
