@@ -40,7 +40,7 @@ CLI::Validator RunLength(bool zeroAllowed) {
             if (number && (zeroAllowed ? seconds >= 0 : seconds > 0) && seconds <= kLongestRunSeconds)
                 return std::string();
             return std::string(zeroAllowed ? "expected seconds from 0" : "expected seconds above 0") +
-                   " to 86400 (a day)";
+                   ", at most 86400 (a day)";
         },
         "SECONDS");
 }

@@ -261,8 +261,8 @@ bool AudioSystem::WriteWav(std::string& error) {
         PutLe(wav,
               static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))),
               2);
+    device_->written = true; // once, whether or not the disk takes it
     if (!WriteFileChecked(device_->wavPath, wav.data(), wav.size(), error)) return false;
-    device_->written = true;
     return true;
 }
 

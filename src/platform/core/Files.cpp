@@ -8,15 +8,16 @@
 namespace Engine {
 
 namespace {
-std::string MegabytesOf(size_t bytes) {
-    return std::to_string(bytes / (1024 * 1024)) + " MB";
+std::string SizeOf(size_t bytes) {
+    constexpr size_t kMegabyte = 1024 * 1024;
+    return bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB" : std::to_string(bytes) + " bytes";
 }
 } // namespace
 
-bool CheckRegularFile(const std::string& path, size_t maxBytes, std::string& error) {
+bool CheckRegularFile(const std::string& path, size_t maxBytes, std::string& error, const char* what) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        error = path + ": cannot read the file (" + std::strerror(errno) + ")";
+        error = path + ": cannot read " + what;
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -24,17 +25,18 @@ bool CheckRegularFile(const std::string& path, size_t maxBytes, std::string& err
         return false;
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-        error = path + ": larger than " + MegabytesOf(maxBytes);
+        error = path + ": larger than " + SizeOf(maxBytes);
         return false;
     }
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error) {
-    if (!CheckRegularFile(path, maxBytes, error)) return false;
+bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error,
+                   const char* what) {
+    if (!CheckRegularFile(path, maxBytes, error, what)) return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        error = path + ": cannot read the file (" + std::strerror(errno) + ")";
+        error = path + ": cannot read " + what;
         return false;
     }
     text.clear();
@@ -45,13 +47,13 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text, 
         text.append(chunk, got);
         if (text.size() > maxBytes) {
             // It grew after the check.
-            error = path + ": larger than " + MegabytesOf(maxBytes);
+            error = path + ": larger than " + SizeOf(maxBytes);
             ok = false;
             break;
         }
         if (got < sizeof chunk) {
             if (std::ferror(file)) {
-                error = path + ": cannot read the file";
+                error = path + ": cannot read " + what;
                 ok = false;
             }
             break;

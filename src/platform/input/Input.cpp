@@ -50,6 +50,7 @@ void Input::Apply(const PointerEvent& event) {
         verticalMovement_ += event.position.y - position_.y;
         held_ = false;
         wentUp_ = true;
+        releasePosition_ = event.position;
         break;
     }
     position_ = event.position;

@@ -46,6 +46,8 @@ public:
     [[nodiscard]] Vec2 position() const { return position_; }
     [[nodiscard]] bool wentDown() const { return wentDown_; }
     [[nodiscard]] bool wentUp() const { return wentUp_; }
+    // Where the pointer was let go this frame (it may have gone down again elsewhere since).
+    [[nodiscard]] Vec2 releasePosition() const { return releasePosition_; }
     // Pixels the held pointer moved up this frame (negative: down). Moves while not held (a
     // hovering mouse) change the position only.
     [[nodiscard]] float verticalMovement() const { return verticalMovement_; }
@@ -65,6 +67,7 @@ private:
     bool wentDown_ = false;
     bool wentUp_ = false;
     Vec2 position_;
+    Vec2 releasePosition_;
     float verticalMovement_ = 0;
 };
 

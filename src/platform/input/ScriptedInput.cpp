@@ -45,7 +45,7 @@ const char* KindName(PointerEvent::Kind kind) {
 bool ScriptedInput::Load(const std::string& path, std::string& error) {
     events_.clear();
     std::string text;
-    if (!ReadWholeFile(path, kMaxScriptBytes, text, error)) return false;
+    if (!ReadWholeFile(path, kMaxScriptBytes, text, error, "the input script")) return false;
     return Parse(text, path, error);
 }
 

@@ -47,7 +47,11 @@ bool Screenshot::WritePng(const Bitmap& image, const std::string& path, std::str
         error = path + ": cannot encode the PNG picture";
         return false;
     }
-    return WriteFileChecked(path, png.data(), png.size(), error);
+    if (!WriteFileChecked(path, png.data(), png.size(), error)) {
+        error = path + ": cannot write the PNG file";
+        return false;
+    }
+    return true;
 }
 
 } // namespace Engine

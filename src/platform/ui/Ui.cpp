@@ -276,6 +276,8 @@ Graphic* UiSystem::Raycast(Vec2 screen) {
 
 void UiSystem::Press(Vec2 screen) {
     pressed_.Reset();
+    // The scene is on its way out (a click asked for the next one): its elements take no more.
+    if (world_.sceneLoadPending()) return;
     Graphic* hit = Raycast(screen);
     if (!hit) return;
     PointerEventData data{screen};
@@ -303,10 +305,13 @@ void UiSystem::Release(Vec2 screen) {
 
 void UiSystem::BeginFrame() {
     Input& input = world_.System<Input>();
+    // A release and a press in one frame: still held at its end means the release came first.
+    bool releaseFirst = input.wentUp() && input.wentDown() && input.held();
+    if (releaseFirst) Release(input.releasePosition());
     if (input.wentDown()) Press(input.position());
     if (input.held())
         if (auto* slider = dynamic_cast<Slider*>(pressed_.Get())) slider->Drag(input.position());
-    if (input.wentUp()) Release(input.position());
+    if (input.wentUp() && !releaseFirst) Release(input.releasePosition());
 }
 
 } // namespace Engine
