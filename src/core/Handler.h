@@ -54,7 +54,7 @@ private:
 
     void* object_ = nullptr;
     Thunk call_ = nullptr;
-    std::weak_ptr<Engine::Life> life_;            // components only
+    std::weak_ptr<Engine::Life> life_;             // components only
     const Engine::Component* component_ = nullptr; // components only
     // Two words hold any member function pointer of the Itanium ABI, virtual ones included.
     alignas(void*) unsigned char method_[2 * sizeof(void*)] = {};

@@ -3,7 +3,6 @@
 #include "platform/core/Content.h"
 #include "platform/core/Files.h"
 
-
 const std::string& TextAsset::text() const {
     static const std::string empty;
     return content ? *content : empty;
@@ -12,7 +11,8 @@ const std::string& TextAsset::text() const {
 bool TextAsset::Load(const std::string& path, TextAsset& out, std::string& error) {
     constexpr size_t kMaxTextBytes = 4 * 1024 * 1024;
     std::string file, text;
-    if (!Engine::Content::Resolve(path, file, error) || !Engine::ReadWholeFile(file, kMaxTextBytes, text, error))
+    if (!Engine::Content::Resolve(path, file, error) ||
+        !Engine::ReadWholeFile(file, kMaxTextBytes, text, error))
         return false;
     out.path = path;
     out.content = std::make_shared<const std::string>(std::move(text));

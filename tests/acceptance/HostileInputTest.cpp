@@ -74,7 +74,7 @@ TEST_P(ContentFault, GameAndValidatorExitTwoWithOneLine) {
         }
     }
     std::vector<std::pair<std::string, std::string>> env = {{"RIMEWAY_CONTENT_DIR", content},
-                                                             {"RIMEWAY_DATA_DIR", dir / "data"}};
+                                                            {"RIMEWAY_DATA_DIR", dir / "data"}};
     ProgramResult game = RunProgram(dir, RIMEWAY_BINARY, {"sim", "--level", "0", "--seconds", "1"}, env);
     ProgramResult check = RunProgram(dir, EditBinary(), {"validate", content + "/" + kScene}, env);
     for (const ProgramResult* run : {&game, &check}) {
@@ -131,10 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {{kScene, SceneWith(R"({"prefab": "/proc/self/environ"})")}},
                     "'/proc/self/environ' is not a path inside the content folder",
                     "PATH="},
-        ContentCase{"TemplateLinkedToADevice",
-                    {{kScene, SceneWith(R"({"prefab": "prefabs/zero.json"})")}, {"prefabs/zero.json", "->/dev/zero"}},
-                    "prefabs/zero.json: not a regular file",
-                    nullptr},
+        ContentCase{
+            "TemplateLinkedToADevice",
+            {{kScene, SceneWith(R"({"prefab": "prefabs/zero.json"})")}, {"prefabs/zero.json", "->/dev/zero"}},
+            "prefabs/zero.json: not a regular file",
+            nullptr},
         ContentCase{"MalformedTextIsNotQuoted",
                     {{kScene, "{\"objects\": [root:x:0:0:secret]}"}},
                     "malformed JSON: syntax error while parsing value",
@@ -171,19 +172,18 @@ TEST_P(WriteFailure, ExitsOneWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFailure,
-    ::testing::Values(
-        WriteCase{"TraceOnAFullDisk",
-                  {"sim", "--seconds", "1", "--trace", "/dev/full"},
-                  "cannot write trace file /dev/full (No space left on device)"},
-        WriteCase{"SoundIntoAMissingFolder",
-                  {"sim", "--seconds", "1", "--audio-out", "/no-such-folder/run.wav"},
-                  "--audio-out /no-such-folder/run.wav: cannot write"},
-        WriteCase{"SoundOnAFullDisk",
-                  {"sim", "--seconds", "1", "--audio-out", "/dev/full"},
-                  "/dev/full: cannot write (No space left on device)"},
-        WriteCase{"ScreenshotOnAFullDisk",
-                  {"screenshot", "/dev/full", "--at", "0.5"},
-                  "/dev/full: cannot write the PNG file"}),
+    ::testing::Values(WriteCase{"TraceOnAFullDisk",
+                                {"sim", "--seconds", "1", "--trace", "/dev/full"},
+                                "cannot write trace file /dev/full (No space left on device)"},
+                      WriteCase{"SoundIntoAMissingFolder",
+                                {"sim", "--seconds", "1", "--audio-out", "/no-such-folder/run.wav"},
+                                "--audio-out /no-such-folder/run.wav: cannot write"},
+                      WriteCase{"SoundOnAFullDisk",
+                                {"sim", "--seconds", "1", "--audio-out", "/dev/full"},
+                                "/dev/full: cannot write (No space left on device)"},
+                      WriteCase{"ScreenshotOnAFullDisk",
+                                {"screenshot", "/dev/full", "--at", "0.5"},
+                                "/dev/full: cannot write the PNG file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- SIGTERM and SIGINT end a headless run the way a finished one ends ----
@@ -207,7 +207,8 @@ TEST_P(StopSignal, EndsWithWholeLinesAndOneLineSayingWhy) {
     std::string picture = dir / "shot.png";
     std::vector<std::string> args =
         c.screenshot ? std::vector<std::string>{"screenshot", picture, "--level", "1", "--at", "86400"}
-                     : std::vector<std::string>{"sim", "--level", "1", "--bot", "--seconds", "86400", "--trace", trace};
+                     : std::vector<std::string>{"sim",       "--level", "1",       "--bot",
+                                                "--seconds", "86400",   "--trace", trace};
     pid_t pid = StartProgram(dir, RIMEWAY_BINARY, args, {{"RIMEWAY_DATA_DIR", dir / "data"}});
     // Signalled once the run is well under way: its trace has lines, or a second has passed.
     for (int i = 0; i < 200 && (c.screenshot ? i < 20 : ReadFile(trace).size() < 4096); ++i)
@@ -216,7 +217,8 @@ TEST_P(StopSignal, EndsWithWholeLinesAndOneLineSayingWhy) {
     ProgramResult run = WaitProgram(dir, pid);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
-    EXPECT_THAT(run.err, HasSubstr(std::string("stopped by ") + (c.signal == SIGTERM ? "SIGTERM" : "SIGINT")));
+    EXPECT_THAT(run.err,
+                HasSubstr(std::string("stopped by ") + (c.signal == SIGTERM ? "SIGTERM" : "SIGINT")));
     if (c.screenshot) {
         EXPECT_FALSE(std::filesystem::exists(picture));
     } else {
@@ -250,9 +252,9 @@ TEST_P(EarlyPress, IsIgnoredAndALaterPressStartsTheLevel) {
     std::string script = dir / "press.input";
     WriteFile(script, GetParam().script);
     std::string trace = dir / "trace.jsonl";
-    ProgramResult run = RunProgram(dir, RIMEWAY_BINARY,
-                                   {"sim", "--level", "1", "--seconds", "2", "--input", script, "--trace", trace},
-                                   {{"RIMEWAY_DATA_DIR", dir / "data"}});
+    ProgramResult run = RunProgram(
+        dir, RIMEWAY_BINARY, {"sim", "--level", "1", "--seconds", "2", "--input", script, "--trace", trace},
+        {{"RIMEWAY_DATA_DIR", dir / "data"}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<double> starts;
     for (const std::string& line : Lines(ReadFile(trace))) {
@@ -283,7 +285,8 @@ TEST(HostileInput, StandardErrorShowsControlAndBrokenBytesEscaped) {
     ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
     EXPECT_THAT(run.err, HasSubstr("\\x1b[2J\\xff.input: cannot read the input script"));
     for (size_t i = 0; i + 1 < run.err.size(); ++i)
-        EXPECT_TRUE(static_cast<unsigned char>(run.err[i]) >= 0x20 && static_cast<unsigned char>(run.err[i]) < 0x7f)
+        EXPECT_TRUE(static_cast<unsigned char>(run.err[i]) >= 0x20 &&
+                    static_cast<unsigned char>(run.err[i]) < 0x7f)
             << "byte " << i;
 }
 

@@ -62,7 +62,8 @@ private:
 
 // Starts `program` (looked up on PATH when it has no slash) with its output in files of `dir`;
 // `env` entries are set in the child only. Finish it with WaitProgram.
-inline pid_t StartProgram(const TempDir& dir, const std::string& program, const std::vector<std::string>& args,
+inline pid_t StartProgram(const TempDir& dir, const std::string& program,
+                          const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
     std::string outPath = dir / "stdout.txt";
     std::string errPath = dir / "stderr.txt";

@@ -21,9 +21,9 @@ struct NameCase {
 class ReportOfOddNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ReportOfOddNames, SkipsWhatIsNoLevelAndCountsTheRest) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("rimeway-report-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::hash<std::string>()(GetParam().name)));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("rimeway-report-" + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(std::hash<std::string>()(GetParam().name)));
     std::filesystem::remove_all(dir);
     auto& analytics = Engine::AnalyticsService::Shared();
     ASSERT_TRUE(analytics.Open(dir.string()));

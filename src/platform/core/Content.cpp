@@ -18,7 +18,8 @@ bool Confined(std::string_view relative) {
     size_t start = 0;
     while (start <= relative.size()) {
         size_t slash = relative.find('/', start);
-        std::string_view part = relative.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        std::string_view part =
+            relative.substr(start, slash == std::string_view::npos ? slash : slash - start);
         if (part.empty() || part == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;

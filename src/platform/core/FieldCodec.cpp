@@ -47,7 +47,8 @@ bool ReadNumber(const Json& j, double& out, LoadContext& ctx, bool integer) {
 
 bool ReadInteger(const Json& j, long long& out, long long lowest, long long highest, LoadContext& ctx) {
     auto outside = [&] {
-        return ctx.Fail("expected an integer from " + std::to_string(lowest) + " to " + std::to_string(highest));
+        return ctx.Fail("expected an integer from " + std::to_string(lowest) + " to " +
+                        std::to_string(highest));
     };
     if (j.is_number_integer()) {
         if (j.is_number_unsigned()) {

@@ -86,14 +86,15 @@ template <> struct FieldCodec<bool> {
 
 template <class T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T> struct FieldCodec<T> {
-    using Stored = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
-                                               std::type_identity<T>>::type;
+    using Stored =
+        typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     static bool Read(const Json& j, T& v, LoadContext& ctx) {
         // Unsigned 64-bit settings are read within the signed range: no content needs more.
         constexpr long long lowest = static_cast<long long>(std::numeric_limits<Stored>::lowest());
-        constexpr long long highest = std::numeric_limits<Stored>::max() > std::numeric_limits<long long>::max()
-                                          ? std::numeric_limits<long long>::max()
-                                          : static_cast<long long>(std::numeric_limits<Stored>::max());
+        constexpr long long highest =
+            std::numeric_limits<Stored>::max() > std::numeric_limits<long long>::max()
+                ? std::numeric_limits<long long>::max()
+                : static_cast<long long>(std::numeric_limits<Stored>::max());
         return ReadIn(j, v, lowest, highest, ctx);
     }
     static bool ReadIn(const Json& j, T& v, long long lowest, long long highest, LoadContext& ctx) {
@@ -264,8 +265,8 @@ public:
     // A count or an index of content: anything outside [lowest, highest] is an error, so the
     // loader and the validator hold content to the same range.
     template <class V, class C>
-    requires std::is_base_of_v<C, S> && std::is_integral_v<V>
-    FieldList& AddInRange(std::string name, V C::*member, long long lowest, long long highest) {
+    requires std::is_base_of_v<C, S> && std::is_integral_v<V> FieldList&
+    AddInRange(std::string name, V C::*member, long long lowest, long long highest) {
         Add(name, member);
         entries_.back().read = [member, lowest, highest](S& s, const Json& j, LoadContext& ctx) {
             return FieldCodec<V>::ReadIn(j, s.*member, lowest, highest, ctx);

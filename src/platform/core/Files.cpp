@@ -10,7 +10,8 @@ namespace Engine {
 namespace {
 std::string SizeOf(size_t bytes) {
     constexpr size_t kMegabyte = 1024 * 1024;
-    return bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB" : std::to_string(bytes) + " bytes";
+    return bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB"
+                                  : std::to_string(bytes) + " bytes";
 }
 } // namespace
 

@@ -13,7 +13,8 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text, 
                    const char* what = "the file");
 
 // True when `path` names a regular file of at most `maxBytes`; `error` says why not.
-bool CheckRegularFile(const std::string& path, size_t maxBytes, std::string& error, const char* what = "the file");
+bool CheckRegularFile(const std::string& path, size_t maxBytes, std::string& error,
+                      const char* what = "the file");
 
 // Writes `size` bytes as the whole of `path`; false with `error` as "PATH: cannot write (why)"
 // when opening, writing or closing fails, a full disk included.

@@ -51,7 +51,8 @@ size_t FirstOverflowingNumber(std::string_view text) {
             inString = true;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             size_t end = i;
-            while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
+            while (end < text.size() &&
+                   std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
                 ++end;
             std::string number(text.substr(i, end - i));
             if (std::isinf(std::strtod(number.c_str(), nullptr))) return i;

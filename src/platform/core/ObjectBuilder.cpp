@@ -108,8 +108,8 @@ std::string JsonComplaint(const Json::exception& e) {
     return bracket == std::string::npos ? what : what.substr(bracket + 2);
 }
 
-bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, LoadContext& outer, Object*& out,
-                       int depth) {
+bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, LoadContext& outer,
+                       Object*& out, int depth) {
     std::string path = prefab.path();
     auto seen = std::find(outer.templates.begin(), outer.templates.end(), path);
     if (seen != outer.templates.end()) {

@@ -13,8 +13,8 @@ class Transform;
 bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ctx, Object*& out, int depth);
 // The tree of a template, resolving its references against its own root. A template that is
 // already being built further out is a cycle, named in the error.
-bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, LoadContext& outer, Object*& out,
-                       int depth);
+bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, LoadContext& outer,
+                       Object*& out, int depth);
 // The library's words for a JSON value it could not convert, without its internal code.
 std::string JsonComplaint(const Json::exception& e);
 

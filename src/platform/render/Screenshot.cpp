@@ -43,7 +43,8 @@ bool Screenshot::WritePng(const Bitmap& image, const std::string& path, std::str
         const auto* bytes = static_cast<const unsigned char*>(data);
         out->insert(out->end(), bytes, bytes + size);
     };
-    if (!stbi_write_png_to_func(collect, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    if (!stbi_write_png_to_func(collect, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4)) {
         error = path + ": cannot encode the PNG picture";
         return false;
     }

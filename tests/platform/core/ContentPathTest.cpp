@@ -29,18 +29,13 @@ TEST_P(ContentPath, StaysInsideTheContentFolderOrIsRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContentPath,
-                         ::testing::Values(PathCase{"prefabs/icicle.json", true},
-                                           PathCase{"scenes/level01.json", true},
-                                           PathCase{"a..b/c.json", true},
-                                           PathCase{"", false},
-                                           PathCase{"/etc/passwd", false},
-                                           PathCase{"/proc/self/environ", false},
-                                           PathCase{"../../../../etc/passwd", false},
-                                           PathCase{"prefabs/../../secret.json", false},
-                                           PathCase{"prefabs/..", false},
-                                           PathCase{"prefabs//icicle.json", false},
-                                           PathCase{"prefabs\\..\\x.json", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentPath,
+    ::testing::Values(PathCase{"prefabs/icicle.json", true}, PathCase{"scenes/level01.json", true},
+                      PathCase{"a..b/c.json", true}, PathCase{"", false}, PathCase{"/etc/passwd", false},
+                      PathCase{"/proc/self/environ", false}, PathCase{"../../../../etc/passwd", false},
+                      PathCase{"prefabs/../../secret.json", false}, PathCase{"prefabs/..", false},
+                      PathCase{"prefabs//icicle.json", false}, PathCase{"prefabs\\..\\x.json", false}));
 
 struct ReadCase {
     const char* name;
@@ -53,7 +48,8 @@ class BoundedRead : public ::testing::TestWithParam<ReadCase> {};
 
 std::string Fixture() {
     static std::string path = [] {
-        auto p = std::filesystem::temp_directory_path() / ("rimeway-read-" + std::to_string(::getpid()) + ".txt");
+        auto p =
+            std::filesystem::temp_directory_path() / ("rimeway-read-" + std::to_string(::getpid()) + ".txt");
         std::ofstream(p, std::ios::binary) << std::string(2048, 'a');
         return p.string();
     }();
