@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
             ->option_text("FILE");
     simCommand->add_flag("--bot", sim.bot, "let the bot play (no bot yet: runs without input)")
         ->excludes(simInput);
+    simCommand->add_flag("--solo", sim.solo,
+                         "the player's racer touches nothing: the run ends when the opponent wins or falls");
     simCommand->add_option("--seconds", sim.seconds, "unscaled seconds to run (default 30)")
         ->check(CLI::PositiveNumber)
         ->option_text("T");
