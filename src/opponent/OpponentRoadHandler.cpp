@@ -3,6 +3,7 @@
 #include "core/EventManager.h"
 #include "opponent/OpponentController.h"
 #include "opponent/OpponentRoadVisualizer.h"
+#include "opponent/SteeringBands.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -12,10 +13,15 @@
 #include "road/IceRoad.h"
 #include "road/IcicleHandler.h"
 #include "road/RoadParticleHandler.h"
+#include "track/Obstacle.h"
+
+#include <algorithm>
+#include <limits>
 
 void OpponentRoadHandler::Describe(Engine::FieldList<OpponentRoadHandler>& f) {
     f.Add("obstacleLayer", &OpponentRoadHandler::obstacleLayer)
         .Add("sensitivity", &OpponentRoadHandler::sensitivity)
+        .Add("lookAhead", &OpponentRoadHandler::lookAhead)
         .Add("roadVisualizer", &OpponentRoadHandler::roadVisualizer);
 }
 
@@ -51,6 +57,10 @@ void OpponentRoadHandler::FixedUpdate() {
 }
 
 void OpponentRoadHandler::CheckObstacles() {
+    if (lookAhead) {
+        LookAhead();
+        return;
+    }
     Vec3 center = opponent->transform().position() + Vec3{0, -kSweepDrop, 0};
     Vec3 half{kSweepHalfExtent, kSweepHalfExtent, kSweepHalfExtent};
     // Obstacles are triggers, so the sweep must see triggers.
@@ -68,6 +78,10 @@ void OpponentRoadHandler::CheckObstacles() {
             axis = p > 6 ? (onSpeedBoost ? -0.8f : -0.4f) : climb;
         return;
     }
+    Drift();
+}
+
+void OpponentRoadHandler::Drift() {
     float dt = world().time().deltaTime;
     randomDirectionCooldown += dt;
     if (randomDirectionCooldown < kLevelRunTime) {
@@ -79,6 +93,65 @@ void OpponentRoadHandler::CheckObstacles() {
         randomDirectionFrequency = 0;
         axis = RandomFloat(-kDriftRange, kDriftRange);
     }
+}
+
+void OpponentRoadHandler::LookAhead() {
+    const Engine::Transform& racer = opponent->transform();
+    Vec3 at = racer.position();
+    Vec3 center{at.x, kLookAheadMiddle, at.z};
+    Vec3 half{kSweepHalfExtent, kLookAheadHalfHeight, kSweepHalfExtent};
+    int found = world().System<Engine::PhysicsWorld>().BoxCast(
+        center, half, Quat::Identity(), Vec3::Forward(), kSweepDistance, obstacleLayer, hits, true);
+    if (found == 0) {
+        Drift();
+        return;
+    }
+    randomDirectionFrequency = 0;
+    randomDirectionCooldown = 0;
+    const Engine::Collider& hit = *hits[0].collider;
+    Engine::Bounds b = hit.bounds();
+    float low = b.min().y, high = b.max().y;
+    const Obstacle* obstacle = hit.object().GetComponent<Obstacle>();
+    if (obstacle && obstacle->type == ObstacleType::moving) {
+        // Where its sweep will have it while the racer goes by.
+        float speed = std::max(opponentController->speed, 1.0f);
+        double now = world().time().time;
+        double enter = now + std::max(0.0f, b.min().z - kBodyHalfLength - at.z) / speed - kTimingSlack;
+        double leave = now + std::max(0.0f, b.max().z + kBodyHalfLength - at.z) / speed + kTimingSlack;
+        float nowHeight = obstacle->transform().localPosition().y;
+        constexpr int kSamples = 8;
+        low = std::numeric_limits<float>::infinity();
+        high = -low;
+        for (int i = 0; i <= kSamples; ++i) {
+            double t = enter + (leave - enter) * i / kSamples;
+            float dy = obstacle->LocalHeightAt(t) - nowHeight;
+            low = std::min(low, b.min().y + dy);
+            high = std::max(high, b.max().y + dy);
+        }
+    }
+    float front = computer->GetPointWorld(computer->pointCount() - 1).y;
+    axis = SteerPast(low, high, at.y, front, verticalOffset, onSpeedBoost ? 0.8f : 0.4f);
+}
+
+float OpponentRoadHandler::SteerPast(float low, float high, float racerHeight, float frontHeight, float slope,
+                                     float limit) {
+    using namespace SteeringBands;
+    float under = low - kClearance - kRacerHalfHeight; // racer heights that pass below it
+    float over = high + kClearance + kRacerHalfHeight; // and above it
+    bool canUnder = under >= kLowestRacer;
+    bool canOver = over <= kHighestRacer;
+    float target;
+    if (canUnder && canOver)
+        target =
+            racerHeight >= (low + high) * 0.5f ? std::max(racerHeight, over) : std::min(racerHeight, under);
+    else if (canUnder)
+        target = std::min(racerHeight, under);
+    else if (canOver)
+        target = std::max(racerHeight, over);
+    else // no way past within the band: the edge farther from it
+        target = (low + high) * 0.5f > (kLowestRacer + kHighestRacer) * 0.5f ? kLowestRacer : kHighestRacer;
+    float wanted = std::clamp(target - kRacerHalfHeight, kLowestRoad, kHighestRoad);
+    return std::clamp(kSteerGain * (wanted - frontHeight) - kSteerDamping * slope, -limit, limit);
 }
 
 void OpponentRoadHandler::GenerateRoad(float offset) {
