@@ -14,8 +14,10 @@
 #include "road/IcicleHandler.h"
 #include "road/RoadParticleHandler.h"
 #include "track/Obstacle.h"
+#include "track/WreckingBallMovement.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 void OpponentRoadHandler::Describe(Engine::FieldList<OpponentRoadHandler>& f) {
@@ -99,7 +101,7 @@ void OpponentRoadHandler::LookAhead() {
     const Engine::Transform& racer = opponent->transform();
     Vec3 at = racer.position();
     Vec3 center{at.x, kLookAheadMiddle, at.z};
-    Vec3 half{kSweepHalfExtent, kLookAheadHalfHeight, kSweepHalfExtent};
+    Vec3 half{kLookAheadHalfWidth, kLookAheadHalfHeight, kSweepHalfExtent};
     int found = world().System<Engine::PhysicsWorld>().BoxCast(
         center, half, Quat::Identity(), Vec3::Forward(), kSweepDistance, obstacleLayer, hits, true);
     if (found == 0) {
@@ -110,26 +112,71 @@ void OpponentRoadHandler::LookAhead() {
     randomDirectionCooldown = 0;
     const Engine::Collider& hit = *hits[0].collider;
     Engine::Bounds b = hit.bounds();
-    float low = b.min().y, high = b.max().y;
     const Obstacle* obstacle = hit.object().GetComponent<Obstacle>();
-    if (obstacle && obstacle->type == ObstacleType::moving) {
-        // Where its sweep will have it while the racer goes by.
+    const WreckingBallMovement* swing = hit.object().GetComponentInParent<WreckingBallMovement>();
+    bool sweeps = obstacle && obstacle->type == ObstacleType::moving;
+    bool swings = swing && swing->swinging() && swing->swinging()->transform().parent();
+    if (sweeps || swings) {
+        // Where it will be while the racer goes by.
         float speed = std::max(opponentController->speed, 1.0f);
         double now = world().time().time;
         double enter = now + std::max(0.0f, b.min().z - kBodyHalfLength - at.z) / speed - kTimingSlack;
         double leave = now + std::max(0.0f, b.max().z + kBodyHalfLength - at.z) / speed + kTimingSlack;
-        float nowHeight = obstacle->transform().localPosition().y;
-        constexpr int kSamples = 8;
-        low = std::numeric_limits<float>::infinity();
-        high = -low;
+        constexpr int kSamples = 12;
+        std::array<std::pair<float, float>, kSamples + 1> spans;
+        int count = 0;
         for (int i = 0; i <= kSamples; ++i) {
             double t = enter + (leave - enter) * i / kSamples;
-            float dy = obstacle->LocalHeightAt(t) - nowHeight;
-            low = std::min(low, b.min().y + dy);
-            high = std::max(high, b.max().y + dy);
+            Vec3 c = b.center;
+            if (sweeps) {
+                c.y += obstacle->LocalHeightAt(t) - obstacle->transform().localPosition().y;
+            } else {
+                const Engine::Transform& arm = swing->swinging()->transform();
+                Vec3 hang = arm.rotation().Inverse() * (b.center - arm.position());
+                c = arm.position() + arm.parent()->rotation() * (swing->SwingRotationAt(t) * hang);
+                if (std::abs(c.x - at.x) > b.extents.x + kBodyHalfLength) continue; // out of the lane
+            }
+            spans[static_cast<size_t>(count++)] = {c.y - b.extents.y, c.y + b.extents.y};
         }
+        float front = computer->GetPointWorld(computer->pointCount() - 1).y;
+        float limit = onSpeedBoost ? 0.8f : 0.4f;
+        if (count == 0) { // it stays out of the lane while the racer goes by: hold the line
+            axis = std::clamp(-kSteerDamping * verticalOffset, -limit, limit);
+            return;
+        }
+        float low = std::numeric_limits<float>::infinity(), high = -low;
+        for (int i = 0; i < count; ++i) {
+            low = std::min(low, spans[static_cast<size_t>(i)].first);
+            high = std::max(high, spans[static_cast<size_t>(i)].second);
+        }
+        using namespace SteeringBands;
+        if (low - kClearance - kRacerHalfHeight >= kLowestRacer ||
+            high + kClearance + kRacerHalfHeight <= kHighestRacer) {
+            axis = SteerPast(low, high, at.y, front, verticalOffset, limit);
+            return;
+        }
+        // No side stays free all the while: the racer height with the most room to it, the
+        // nearest of the roomy ones.
+        float best = -std::numeric_limits<float>::infinity(), chosen = at.y, nearest = 0;
+        for (float h = kLowestRacer; h <= kHighestRacer + 1e-4f; h += 0.1f) {
+            float room = std::numeric_limits<float>::infinity();
+            for (int i = 0; i < count; ++i) {
+                auto [lo, hi] = spans[static_cast<size_t>(i)];
+                room = std::min(room, std::max(lo - (h + kRacerHalfHeight), (h - kRacerHalfHeight) - hi));
+            }
+            room = std::min(room, kClearance);
+            if (room > best + 1e-4f || (room > best - 1e-4f && std::abs(h - at.y) < nearest)) {
+                best = std::max(best, room);
+                chosen = h;
+                nearest = std::abs(h - at.y);
+            }
+        }
+        float wanted = std::clamp(chosen - kRacerHalfHeight, kLowestRoad, kHighestRoad);
+        axis = std::clamp(kSteerGain * (wanted - front) - kSteerDamping * verticalOffset, -limit, limit);
+        return;
     }
     float front = computer->GetPointWorld(computer->pointCount() - 1).y;
+    float low = b.min().y, high = b.max().y;
     axis = SteerPast(low, high, at.y, front, verticalOffset, onSpeedBoost ? 0.8f : 0.4f);
 }
 

@@ -45,6 +45,7 @@ public:
     static constexpr float kTurnOffDelay = 2;           // seconds from the death to the road vanishing
     static constexpr float kLookAheadHalfHeight = 4.6f; // the look-ahead's box spans heights -1 to 8.2
     static constexpr float kLookAheadMiddle = 3.6f;
+    static constexpr float kLookAheadHalfWidth = 6; // wide enough to see a swinging ball out of the lane
     static constexpr float kTimingSlack = 0.15f; // seconds either side of a crossing of a sweeping obstacle
     static constexpr float kBodyHalfLength = 0.35f;
     static constexpr float kSteerGain = 0.5f; // axis per unit of height the front is off
