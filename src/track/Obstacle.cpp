@@ -6,9 +6,12 @@
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collider.h"
 #include "platform/sequence/Ease.h"
 #include "platform/sequence/Tween.h"
 #include "track/ContentValidator.h"
+#include "track/CourseContract.h"
+#include "track/LevelGenerator.h"
 #include "track/ObstacleParent.h"
 
 #include <algorithm>
@@ -24,9 +27,21 @@ const ObstacleParent* TemplateRoot(const Engine::Object& object) {
 } // namespace
 
 void Obstacle::Validate(const Obstacle& obstacle, ContentReport& report) {
-    if (!TemplateRoot(obstacle.object()))
+    const ObstacleParent* root = TemplateRoot(obstacle.object());
+    if (!root) {
         report.Breach(obstacle.object(),
                       "an obstacle must sit under an ObstacleParent, which gives its kind");
+        return;
+    }
+    // Fixed obstacles laid in a course must leave the opponent's rides free.
+    ObstacleType kind = root->Type();
+    if (kind != ObstacleType::stable && kind != ObstacleType::tunnel) return;
+    if (!obstacle.object().GetComponentInParent<LevelGenerator>()) return;
+    const Engine::Collider* collider = obstacle.object().GetComponent<Engine::Collider>();
+    if (!collider) return;
+    Engine::Bounds b = collider->bounds();
+    std::string what = RideHeightBreach(obstacle.transform().position().y, b.min().y, b.max().y);
+    if (!what.empty()) report.Breach(obstacle.object(), what);
 }
 
 void Obstacle::Start() {
