@@ -13,18 +13,48 @@
 #include "road/IceRoad.h"
 #include "road/IcicleHandler.h"
 #include "road/RoadParticleHandler.h"
+#include "track/ContentValidator.h"
 #include "track/Obstacle.h"
 #include "track/WreckingBallMovement.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 
 void OpponentRoadHandler::Describe(Engine::FieldList<OpponentRoadHandler>& f) {
     f.Add("obstacleLayer", &OpponentRoadHandler::obstacleLayer)
         .Add("sensitivity", &OpponentRoadHandler::sensitivity)
         .Add("lookAhead", &OpponentRoadHandler::lookAhead)
         .Add("roadVisualizer", &OpponentRoadHandler::roadVisualizer);
+}
+
+void OpponentRoadHandler::Validate(const OpponentRoadHandler& road, ContentReport& report) {
+    const Engine::Object& owner = road.object();
+    if (road.sensitivity < kMinSensitivity || road.sensitivity > kMaxSensitivity)
+        report.Breach(owner, "sensitivity is " + std::to_string(road.sensitivity) + "; it must lie within " +
+                                 std::to_string(kMinSensitivity) + " to " + std::to_string(kMaxSensitivity));
+    if (!road.roadVisualizer.Get()) report.Breach(owner, "roadVisualizer is not set");
+    const Engine::Transform& t = road.transform();
+    const Engine::Transform* racer = t.childCount() > 2 ? t.GetChild(2) : nullptr;
+    if (!racer || !racer->object().GetComponent<OpponentController>()) {
+        report.Breach(owner, "child 2 must be the racer with its OpponentController");
+        return;
+    }
+    const OpponentController& controller = *racer->object().GetComponent<OpponentController>();
+    if (!(controller.speed > 0) || controller.boostIncrement < 0)
+        report.Breach(racer->object(), "the racer needs a speed above 0 and a boostIncrement of 0 or more");
+    const Engine::SplinePath* path = road.object().GetComponent<Engine::SplinePath>();
+    if (!path || path->pointCount() < 2) {
+        report.Breach(owner, "the road needs a path of two control points or more");
+        return;
+    }
+    float lead = path->GetPointWorld(path->pointCount() - 1).z - racer->position().z;
+    if (!(lead > 0 && lead <= kMaxLead))
+        report.Breach(racer->object(),
+                      "the racer rides " + std::to_string(lead) +
+                          " units behind its road's front; it must be more than 0 and at most " +
+                          std::to_string(kMaxLead));
 }
 
 void OpponentRoadHandler::Start() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+class ContentReport;
 class OpponentController;
 class OpponentRoadVisualizer;
 class RoadParticleHandler;
@@ -52,6 +53,12 @@ public:
     static constexpr float kSteerDamping = 6; // axis per unit of climb per physics step
 
     static void Describe(Engine::FieldList<OpponentRoadHandler>& f);
+    // The content contract: a sensitivity the steering can ride with, the scroller set, the racer
+    // at child 2 with its controller, riding a little behind the road's front.
+    static void Validate(const OpponentRoadHandler& road, ContentReport& report);
+    static constexpr int kMinSensitivity = 20;  // below, the slope overshoots every correction
+    static constexpr int kMaxSensitivity = 400; // above, the road cannot climb past an obstacle in time
+    static constexpr float kMaxLead = 2;        // units from the racer to the road's front
 
     void Start() override;
     void Update() override;

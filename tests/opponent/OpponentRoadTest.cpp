@@ -1,4 +1,5 @@
 #include "OpponentRig.h"
+#include "track/ContentValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,25 @@ TEST(OpponentRoad, AfterTheDeathNoPointsAreAddedAndTwoSecondsLaterRoadAndBodyAre
     EXPECT_FALSE(rig.root->activeSelf());
     EXPECT_FALSE(rig.racer->activeInHierarchy());
     EXPECT_FALSE(rig.skater->activeInHierarchy());
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpponentRoadContent, TheGamesRoadRidesWithSaneSettingsAndBadOnesAreNamed) {
+    OpponentTesting::OpponentRig rig;
+    ContentReport good;
+    OpponentRoadHandler::Validate(*rig.road, good);
+    EXPECT_TRUE(good.empty()) << good.Summary();
+
+    rig.road->sensitivity = 0;
+    rig.racer->transform().Translate({0, 0, -5}); // the old lead, 5 units behind the front
+    ContentReport bad;
+    OpponentRoadHandler::Validate(*rig.road, bad);
+    ASSERT_EQ(bad.breaches().size(), 2u) << bad.Summary();
+    EXPECT_NE(bad.breaches()[0].what.find("sensitivity is 0"), std::string::npos);
+    EXPECT_NE(bad.breaches()[1].what.find("behind its road's front"), std::string::npos);
 }
 
 } // namespace
