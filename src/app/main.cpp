@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
             ->option_text("FILE");
     simCommand->add_flag("--bot", sim.bot, "let the bot play: it steers, taps through tips and end screens")
         ->excludes(simInput);
+    simCommand->add_flag("--solo", sim.solo,
+                         "the player's racer touches nothing: the run ends when the opponent wins or falls");
     simCommand->add_option("--seconds", sim.seconds, "unscaled seconds to run (default 30, at most a day)")
         ->check(RunLength(false))
         ->option_text("T");
