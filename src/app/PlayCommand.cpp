@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "app/WindowStats.h"
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -28,8 +30,10 @@ int RunWithoutDisplay(const PlayOptions& options, const std::string& why) {
     demo.dataDir = options.dataDir;
     demo.width = options.width;
     demo.height = options.height;
+    demo.level = options.level;
     demo.bot = true;
-    demo.seconds = 30;
+    demo.seconds = options.seconds > 0 ? options.seconds : 30;
+    demo.levels = options.levels;
     return RunSim(demo, true);
 }
 
@@ -62,7 +66,8 @@ void Deliver(const Engine::WindowEvent& event, Engine::World& world, Engine::Inp
 } // namespace
 
 // The played run: the real clock, the window's pointer, one drawn frame per displayed frame, and
-// a sleep until the next frame is due so the target frame rate holds without spinning a core.
+// a sleep until the next frame is due so the target frame rate holds without spinning a core
+// (uncapped: neither the sleep nor the wait for the display).
 int RunPlay(const PlayOptions& options) {
     Engine::WindowSettings settings;
     settings.width = options.width;
@@ -85,6 +90,10 @@ int RunPlay(const PlayOptions& options) {
     run.scene = options.scene;
     run.width = window->drawableWidth();
     run.height = window->drawableHeight();
+    run.level = options.level;
+    run.bot = options.bot;
+    run.seconds = options.seconds;
+    run.levels = options.levels;
     run.realClock = true;
     run.soundDevice = true;
     Session session(run);
@@ -100,7 +109,10 @@ int RunPlay(const PlayOptions& options) {
         return 1;
     }
     world.SetHasWindow(true);
+    if (options.uncapped) window->SetVsync(false);
 
+    // Static, as its buckets are too large for the stack.
+    static WindowStats shown;
     std::vector<Engine::WindowEvent> events;
     auto last = WallClock::now();
     auto due = last;
@@ -117,6 +129,13 @@ int RunPlay(const PlayOptions& options) {
         last = now;
         if (!session.Frame(static_cast<float>(dt))) break;
         window->Swap();
+        if (options.stats) {
+            const SessionStats& figures = session.stats();
+            bool racing = figures.levelStarted && figures.frames > figures.allocationsFromFrame;
+            shown.Shown(WallClock::now(), racing, world.activeSceneIndex() > 0);
+            if (racing && figures.frames % 60 == 0) shown.SampleMemory();
+        }
+        if (options.uncapped) continue;
 
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
         auto period =
@@ -132,5 +151,9 @@ int RunPlay(const PlayOptions& options) {
     std::string closing;
     int code = session.Close(closing);
     if (code != 0) std::fprintf(stderr, "rimeway: %s\n", closing.c_str());
+    if (options.stats) {
+        session.PrintStats(std::cout);
+        shown.Print(std::cout);
+    }
     return code;
 }
