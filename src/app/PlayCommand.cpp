@@ -127,7 +127,8 @@ int RunPlay(const PlayOptions& options) {
         auto now = WallClock::now();
         double dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
         last = now;
-        if (!session.Frame(static_cast<float>(dt))) break;
+        // The last frame is shown too, so a run of one frame shows one.
+        bool more = session.Frame(static_cast<float>(dt));
         window->Swap();
         if (options.stats) {
             const SessionStats& figures = session.stats();
@@ -135,6 +136,7 @@ int RunPlay(const PlayOptions& options) {
             shown.Shown(WallClock::now(), racing, world.activeSceneIndex() > 0);
             if (racing && figures.frames % 60 == 0) shown.SampleMemory();
         }
+        if (!more) break;
         if (options.uncapped) continue;
 
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;

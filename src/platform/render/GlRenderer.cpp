@@ -1,5 +1,6 @@
 #include "platform/render/internal/GlRendererImpl.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Camera.h"
@@ -20,7 +21,8 @@ GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::Attach(Window& window, std::string& error) {
     Detach();
-    if (!impl_->Build(window.gles(), error)) {
+    impl_->gles = window.gles();
+    if (!impl_->Build(error)) {
         Detach();
         return false;
     }
@@ -82,7 +84,7 @@ void GlRenderer::Render(int width, int height) {
     s.time = static_cast<float>(world_.time().time);
 
     s.light = Lighting{};
-    if (const SceneEnvironment* env = SceneEnvironment::Find(world_)) {
+    if (const SceneEnvironment* env = s.environmentList.First(world_)) {
         Vec3 towards = -env->sunDirection.Normalized();
         s.light.sunDir = ToGlm(towards.SqrLength() > 0 ? towards : Vec3::Up());
         s.light.sunColor = glm::vec3(env->sunColor.r, env->sunColor.g, env->sunColor.b) * env->sunIntensity;
@@ -98,10 +100,13 @@ void GlRenderer::Render(int width, int height) {
     }
 
     s.cameras.clear();
-    world_.FindObjectsOfType(s.cameras);
+    s.cameraList.Collect(world_, s.cameras);
     std::erase_if(s.cameras, [](Camera* c) { return !c->enabled() || c->object().destroyPending(); });
-    std::stable_sort(s.cameras.begin(), s.cameras.end(),
-                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Ties in the order of the tree; an insertion sort keeps them without the buffer a stable sort
+    // allocates, and there are few cameras.
+    for (size_t i = 1; i < s.cameras.size(); ++i)
+        for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j)
+            std::swap(s.cameras[j], s.cameras[j - 1]);
 
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -115,6 +120,8 @@ void GlRenderer::Render(int width, int height) {
     s.RenderInterface(world_, width, height);
     glBindVertexArray(0);
     if (s.frame % 60 == 0) s.Forget();
+    // The frames after the first build what later scenes draw with, one program at a time.
+    if (s.frame > 1) s.BuildOneAhead();
 }
 
 void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height, bool first) {
@@ -165,8 +172,11 @@ void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height,
     DrawItems(opaque);
     if (first && light.hasSky) DrawSky();
 
-    std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.distance > b.distance;
+    for (size_t i = 0; i < blended.size(); ++i)
+        blended[i].order = static_cast<int>(i);
+    std::sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
     });
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -176,8 +186,16 @@ void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height,
     glFrontFace(GL_CCW);
 }
 
-Program& GlRenderer::Impl::Use(Look look) {
+Program* GlRenderer::Impl::Use(Look look) {
     Program& p = programs[static_cast<size_t>(look)];
+    if (!p.shader.valid()) {
+        std::string error;
+        if (p.failed) return nullptr;
+        if (!BuildProgram(look, error)) {
+            Log("render: " + error);
+            return nullptr;
+        }
+    }
     p.shader.Use();
     if (p.stamp != pass) {
         p.stamp = pass;
@@ -195,7 +213,7 @@ Program& GlRenderer::Impl::Use(Look look) {
         glUniform1f(p.time, time);
         glUniform1i(p.texture, 0);
     }
-    return p;
+    return &p;
 }
 
 void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
@@ -203,12 +221,17 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
     Program* program = nullptr;
     Blend blend = Blend::Opaque;
     bool blendSet = false;
+    // What is set already, so an item changes only what differs from the one before.
+    const GlTexture* boundTexture = nullptr;
+    int cullSet = -1;
+    GLenum frontFace = 0;
     const glm::mat4 identity(1);
     for (const DrawItem& item : items) {
         if (item.look != current) {
             current = item.look;
-            program = &Use(item.look);
+            program = Use(item.look);
         }
+        if (!program) continue;
         if (!blendSet || item.blend != blend) {
             blend = item.blend;
             blendSet = true;
@@ -225,14 +248,25 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
         glUniform4f(program->color, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform3fv(program->emission, 1, glm::value_ptr(item.emission));
         glUniform4fv(program->surface, 1, glm::value_ptr(item.surface));
-        (item.texture ? item.texture : &white)->Bind(0);
-        if (item.twoSided)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
+        const GlTexture* texture = item.texture ? item.texture : &white;
+        if (texture != boundTexture) {
+            boundTexture = texture;
+            texture->Bind(0);
+        }
+        if (cullSet != (item.twoSided ? 0 : 1)) {
+            cullSet = item.twoSided ? 0 : 1;
+            if (item.twoSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+        }
         // A mirroring scale turns the winding over as well.
         bool mirrored = glm::determinant(glm::mat3(model)) < 0;
-        glFrontFace(item.reversed != mirrored ? GL_CW : GL_CCW);
+        GLenum front = item.reversed != mirrored ? GL_CW : GL_CCW;
+        if (front != frontFace) {
+            frontFace = front;
+            glFrontFace(front);
+        }
         if (item.mesh)
             item.mesh->Draw();
         else
@@ -244,6 +278,14 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
 
 void GlRenderer::Impl::DrawSky() {
     const SkyLook& look = light.sky;
+    std::string error;
+    if (!sky.shader.valid()) {
+        if (sky.failed) return;
+        if (!BuildSky(error)) {
+            Log("render: " + error);
+            return;
+        }
+    }
     sky.shader.Use();
     glm::mat4 inverse = glm::inverse(viewProj);
     glUniformMatrix4fv(sky.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverse));

@@ -30,6 +30,7 @@ struct Particle {
 // stop clears them.
 class ParticleSystem : public Renderer {
 public:
+    [[nodiscard]] Kind kind() const override { return Kind::Particles; }
     bool playOnAwake = false;
     bool looping = true;
     float duration = 1;        // seconds of one emission cycle

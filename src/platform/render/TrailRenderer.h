@@ -19,6 +19,7 @@ struct TrailPoint {
 // records nothing and is not drawn, but keeps its points until Clear().
 class TrailRenderer : public Renderer {
 public:
+    [[nodiscard]] Kind kind() const override { return Kind::Trail; }
     float time = 0.5f;              // seconds a point stays
     float startWidth = 0.1f;        // at the newest point
     float endWidth = 0;             // at the oldest point

@@ -100,15 +100,16 @@ void GlRenderer::Impl::GatherGraphics(const Object& o, float alpha) {
 // tree, in screen pixels with y up.
 void GlRenderer::Impl::RenderInterface(World& world, int width, int height) {
     canvases.clear();
-    world.FindObjectsOfType(canvases);
+    canvasList.Collect(world, canvases);
     // A canvas inside another is drawn with it.
     std::erase_if(canvases, [](Canvas* c) {
         return !c->enabled() ||
                (c->transform().parent() && c->transform().parent()->object().GetComponentInParent<Canvas>());
     });
     if (canvases.empty()) return;
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (size_t i = 1; i < canvases.size(); ++i)
+        for (size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder; --j)
+            std::swap(canvases[j], canvases[j - 1]);
     vertices.clear();
     indices.clear();
     interfaceDraws.clear();
@@ -121,7 +122,7 @@ void GlRenderer::Impl::RenderInterface(World& world, int width, int height) {
         GatherGraphics(root, alpha);
     }
     if (interfaceDraws.empty()) return;
-    stream.Stream(vertices, indices);
+    interfaceStream.Stream(vertices, indices);
 
     Vec2 screen = canvases.front()->screenSize();
     viewProj = glm::ortho(0.0f, screen.x > 0 ? screen.x : static_cast<float>(width), 0.0f,
@@ -129,11 +130,13 @@ void GlRenderer::Impl::RenderInterface(World& world, int width, int height) {
     cameraPos = {0, 0, 1};
     light.fog = false;
     ++pass;
+    Program* unlit = Use(Look::Unlit);
+    if (!unlit) return;
+    Program& p = *unlit;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    Program& p = Use(Look::Unlit);
     const glm::mat4 identity(1);
     const glm::mat3 normal(1);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(identity));
@@ -143,7 +146,7 @@ void GlRenderer::Impl::RenderInterface(World& world, int width, int height) {
     glUniform3f(p.emission, 0, 0, 0);
     for (const InterfaceDraw& d : interfaceDraws) {
         d.texture->Bind(0);
-        stream.DrawRange(d.first, d.count);
+        interfaceStream.DrawRange(d.first, d.count);
         ++stats.drawCalls;
         stats.triangles += d.count / 3;
     }

@@ -15,6 +15,7 @@
 #include "platform/render/GlTexture.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sky.h"
+#include "platform/render/internal/SceneList.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -38,6 +39,7 @@ class MeshRenderer;
 class Object;
 class ParticleSystem;
 class Renderer;
+class SceneEnvironment;
 class SpriteRenderer;
 class TextMesh3D;
 class TrailRenderer;
@@ -156,7 +158,8 @@ struct Program {
     int viewProj = -1, model = -1, normalMatrix = -1, uvTransform = -1, texture = -1, color = -1,
         emission = -1, surface = -1, cameraPos = -1, sunDir = -1, sunColor = -1, ambient = -1, zenith = -1,
         horizon = -1, ground = -1, fog = -1, fogColor = -1, time = -1;
-    int64_t stamp = -1; // the pass whose shared values it holds
+    int64_t stamp = -1;  // the pass whose shared values it holds
+    bool failed = false; // its build failed once and is not tried again
 
     void Locate() {
         auto at = [this](const char* name) { return shader.Location(name); };
@@ -171,6 +174,7 @@ struct Program {
 
 struct SkyProgram {
     GlShader shader;
+    bool failed = false;
     int inverseViewProj = -1, zenith = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1,
         cloudColor = -1, auroraColor = -1, shape = -1, motion = -1, noise = -1;
 };
@@ -228,6 +232,7 @@ struct DrawItem {
     bool twoSided = false;
     int sortingOrder = 0;
     float distance = 0;
+    int order = 0; // gathering order, the last tie-break of a sort
 };
 
 } // namespace internal
@@ -246,6 +251,7 @@ struct GlRenderer::Impl {
     using SkyProgram = internal::SkyProgram;
     using TextEntry = internal::TextEntry;
     bool ready = false;
+    bool gles = false;
     Window* window = nullptr;
     std::array<Program, static_cast<size_t>(Look::Count)> programs;
     SkyProgram sky;
@@ -255,6 +261,8 @@ struct GlRenderer::Impl {
     GlTexture cloudNoise;
     GlMesh quad;
     GlMesh stream;
+    // Its own buffer, so refilling it does not wait for the scene drawn from the other.
+    GlMesh interfaceStream;
     GlRenderTarget target;
     RenderStats stats;
     int64_t frame = 0;
@@ -269,6 +277,10 @@ struct GlRenderer::Impl {
     std::map<std::pair<int, bool>, std::unordered_map<std::string, std::unique_ptr<InterfaceText>>>
         interfaceTexts;
 
+    internal::SceneList<Renderer> rendererList;
+    internal::SceneList<Camera> cameraList;
+    internal::SceneList<Canvas> canvasList;
+    internal::SceneList<SceneEnvironment> environmentList;
     // Reused every frame so drawing settles into no allocation.
     std::vector<Renderer*> renderers;
     std::vector<Camera*> cameras;
@@ -291,7 +303,12 @@ struct GlRenderer::Impl {
     float time = 0;
 
     ~Impl();
-    bool Build(bool gles, std::string& error);
+    bool Build(std::string& error);
+    // Programs are built when first drawn with, or one a frame while the drawn frames need no
+    // more (a splash), so the first frame waits only for the programs it draws with.
+    bool BuildProgram(Look look, std::string& error);
+    bool BuildSky(std::string& error);
+    void BuildOneAhead();
     MeshEntry* MeshFor(const std::shared_ptr<const MeshData>& data, const MeshRenderer& r);
     // Material textures tile; sprites and interface images stop at their edges.
     const GlTexture* Picture(const std::string& path, bool tiled = true);
@@ -318,7 +335,8 @@ struct GlRenderer::Impl {
     InterfaceText* TextFor(const std::string& text, int pixels, bool bold);
     void DrawItems(std::vector<DrawItem>& items);
     void DrawSky();
-    Program& Use(Look look);
+    // Null when the look's program does not build; its draws are skipped.
+    Program* Use(Look look);
 };
 
 } // namespace Engine

@@ -16,22 +16,49 @@ namespace Engine {
 
 using namespace internal;
 
-bool GlRenderer::Impl::Build(bool gles, std::string& error) {
-    const char* names[] = {"Standard", "Ice", "Glass", "Glow", "Unlit"};
-    const char* defines[] = {"#define LIT\n", "#define ICE\n", "#define GLASS\n", "#define GLOW\n",
-                             "#define UNLIT\n"};
-    for (size_t i = 0; i < programs.size(); ++i) {
-        if (!programs[i].shader.Build(names[i], defines[i], GlSceneShader::kVertex, GlSceneShader::kFragment,
-                                      gles, error))
-            return false;
-        programs[i].Locate();
+bool GlRenderer::Impl::BuildProgram(Look look, std::string& error) {
+    static const char* const names[] = {"Standard", "Ice", "Glass", "Glow", "Unlit"};
+    static const char* const defines[] = {"#define LIT\n", "#define ICE\n", "#define GLASS\n",
+                                          "#define GLOW\n", "#define UNLIT\n"};
+    auto i = static_cast<size_t>(look);
+    Program& p = programs[i];
+    if (p.shader.valid()) return true;
+    if (!p.failed &&
+        p.shader.Build(names[i], defines[i], GlSceneShader::kVertex, GlSceneShader::kFragment, gles, error)) {
+        p.Locate();
+        return true;
     }
-    if (!sky.shader.Build("Sky", "", SkyShader::kVertex, SkyShader::kFragment, gles, error)) return false;
+    p.failed = true;
+    return false;
+}
+
+bool GlRenderer::Impl::BuildSky(std::string& error) {
+    if (sky.shader.valid()) return true;
+    if (sky.failed || !sky.shader.Build("Sky", "", SkyShader::kVertex, SkyShader::kFragment, gles, error)) {
+        sky.failed = true;
+        return false;
+    }
     auto at = [this](const char* name) { return sky.shader.Location(name); };
     sky.inverseViewProj = at("uInverseViewProj"), sky.zenith = at("uZenith"), sky.horizon = at("uHorizon");
     sky.ground = at("uGround"), sky.sunDir = at("uSunDir"), sky.sunColor = at("uSunColor");
     sky.cloudColor = at("uCloudColor"), sky.auroraColor = at("uAuroraColor"), sky.shape = at("uShape");
     sky.motion = at("uMotion"), sky.noise = at("uNoise");
+    return true;
+}
+
+void GlRenderer::Impl::BuildOneAhead() {
+    std::string error;
+    for (size_t i = 0; i < programs.size(); ++i)
+        if (!programs[i].shader.valid() && !programs[i].failed) {
+            if (!BuildProgram(static_cast<Look>(i), error)) Log("render: " + error);
+            return;
+        }
+    if (!sky.shader.valid() && !sky.failed && !BuildSky(error)) Log("render: " + error);
+}
+
+bool GlRenderer::Impl::Build(std::string& error) {
+    // The interface's program now: it draws every first frame, and it proves the shared source.
+    if (!BuildProgram(Look::Unlit, error)) return false;
     std::vector<uint8_t> noise;
     SkyShader::CloudNoise(128, noise);
     cloudNoise.Create(128, 128, noise.data(), true);

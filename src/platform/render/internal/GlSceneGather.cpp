@@ -34,22 +34,32 @@ void GlRenderer::Impl::Gather(World& world) {
     vertices.clear();
     indices.clear();
     renderers.clear();
-    world.FindObjectsOfType(renderers);
+    rendererList.Collect(world, renderers);
     double now = world.time().time;
     for (Renderer* r : renderers) {
         if (!r->enabled() || r->object().destroyPending()) continue;
-        if (auto* m = dynamic_cast<MeshRenderer*>(r))
-            GatherMesh(*m, now);
-        else if (auto* p = dynamic_cast<ParticleSystem*>(r))
-            GatherParticles(*p);
-        else if (auto* t = dynamic_cast<TrailRenderer*>(r))
-            GatherTrail(*t);
-        else if (auto* l = dynamic_cast<LineRenderer*>(r))
-            GatherLine(*l);
-        else if (auto* s = dynamic_cast<SpriteRenderer*>(r))
-            GatherSprite(*s);
-        else if (auto* x = dynamic_cast<TextMesh3D*>(r))
-            GatherText(*x);
+        switch (r->kind()) {
+        case Renderer::Kind::Mesh:
+            GatherMesh(static_cast<MeshRenderer&>(*r), now);
+            break;
+        case Renderer::Kind::Particles:
+            GatherParticles(static_cast<ParticleSystem&>(*r));
+            break;
+        case Renderer::Kind::Trail:
+            GatherTrail(static_cast<TrailRenderer&>(*r));
+            break;
+        case Renderer::Kind::Line:
+            GatherLine(static_cast<LineRenderer&>(*r));
+            break;
+        case Renderer::Kind::Sprite:
+            GatherSprite(static_cast<SpriteRenderer&>(*r));
+            break;
+        case Renderer::Kind::Text3D:
+            GatherText(static_cast<TextMesh3D&>(*r));
+            break;
+        case Renderer::Kind::Other:
+            break;
+        }
     }
 }
 
