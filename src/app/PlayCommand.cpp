@@ -149,6 +149,7 @@ int RunPlay(const PlayOptions& options) {
     }
 
     world.SetHasWindow(false);
+    Engine::RenderStats drawn = renderer.stats();
     renderer.Detach();
     std::string closing;
     int code = session.Close(closing);
@@ -156,6 +157,8 @@ int RunPlay(const PlayOptions& options) {
     if (options.stats) {
         session.PrintStats(std::cout);
         shown.Print(std::cout);
+        std::cout << "last frame: " << drawn.drawCalls << " draws, " << drawn.triangles << " triangles, "
+                  << drawn.culled << " meshes culled\n";
     }
     return code;
 }

@@ -137,6 +137,8 @@ void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height,
     glm::mat4 projection = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)),
                                             aspect, nearPlane, farPlane);
     viewProj = projection * ViewMatrix(t.position(), cameraRotation);
+    pixelsPerUnit = static_cast<float>(height) * 0.5f /
+                    std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
     frustum = FrustumOf(viewProj);
     ++pass;
 

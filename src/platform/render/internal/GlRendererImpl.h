@@ -59,6 +59,8 @@ constexpr int kEmission = NameId("_EmissionColor");
 // GL copies unused for this many drawn frames are let go.
 constexpr int64_t kForgetAfterFrames = 300;
 constexpr int kTextPixels = 64; // rasterised height of one line of 3D text
+// A mesh whose bounding sphere spans fewer pixels than this across is drawn with its coarse version.
+constexpr float kCoarseBelowPixels = 48;
 
 inline glm::vec3 ToGlm(Vec3 v) {
     return {v.x, v.y, v.z};
@@ -296,6 +298,7 @@ struct GlRenderer::Impl {
     // Pass state.
     glm::mat4 viewProj{1};
     glm::vec3 cameraPos{0};
+    float pixelsPerUnit = 1; // on screen, of a length one unit from the camera, square to the view
     glm::vec3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
     Quat cameraRotation;
     std::array<Plane, 6> frustum{};

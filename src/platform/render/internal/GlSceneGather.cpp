@@ -76,6 +76,10 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
         ++stats.culled;
         return;
     }
+    float distance = glm::distance(centre, cameraPos);
+    if (data->coarse && data->blendShapes.empty() &&
+        2 * entry->radius * scale * pixelsPerUnit < kCoarseBelowPixels * std::max(distance, 1e-3f))
+        entry = MeshFor(data->coarse, r);
     const Material* m = r.sharedMaterial.get();
     DrawItem item = ItemFor(r, m);
     item.mesh = &entry->mesh;
@@ -85,7 +89,7 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
     item.texture = m ? Picture(m->texture) : nullptr;
     if (float speed = r.EffectiveFloat(kScrollSpeed); speed != 0 || scrolls.contains(&r))
         item.uvTransform.w = Scroll(r, speed, now);
-    item.distance = glm::distance(centre, cameraPos);
+    item.distance = distance;
     (item.blend == Blend::Opaque ? opaque : blended).push_back(item);
 }
 
