@@ -6,10 +6,39 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
-const WindowStats::Clock::time_point kStarted = WindowStats::Clock::now();
+// The moment the process was made, from the kernel's count of clock ticks since boot (a hundredth
+// of a second on Linux), so the dynamic loading before any of our code runs counts too; where it
+// cannot be read, the static initialisation of this file.
+WindowStats::Clock::time_point ProcessStart() {
+    auto now = WindowStats::Clock::now();
+    std::FILE* file = std::fopen("/proc/self/stat", "r");
+    if (!file) return now;
+    char text[1024];
+    size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[length] = '\0';
+    // The name in brackets may hold spaces; the fields after it are numbers, the start the 20th.
+    const char* field = std::strrchr(text, ')');
+    for (int i = 0; field && i < 20; ++i)
+        field = std::strchr(field + 1, ' ');
+    timespec boot{};
+    long ticks = sysconf(_SC_CLK_TCK);
+    if (!field || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return now;
+    double startedAfterBoot =
+        static_cast<double>(std::strtoull(field + 1, nullptr, 10)) / static_cast<double>(ticks);
+    double sinceStart =
+        static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9 - startedAfterBoot;
+    if (sinceStart < 0 || sinceStart > 60) return now;
+    return now - std::chrono::duration_cast<WindowStats::Clock::duration>(
+                     std::chrono::duration<double>(sinceStart));
+}
+
+const WindowStats::Clock::time_point kStarted = ProcessStart();
 
 double MsBetween(WindowStats::Clock::time_point from, WindowStats::Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();

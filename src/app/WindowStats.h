@@ -25,7 +25,7 @@ public:
     [[nodiscard]] double worstMs() const { return worstMs_; }
     void Print(std::ostream& out) const;
 
-    // When the program started, as near as it can tell: its static initialisation.
+    // When the process started, to a hundredth of a second.
     static Clock::time_point Launch();
 
     static constexpr double kBucketMs = 0.02;

@@ -261,3 +261,34 @@ TEST(GlMeshTest, BlendShapeWeightsArePercentOfTheirOffsets) {
 }
 
 } // namespace
+
+TEST_F(GlRendererTest, AFarRoundShapeDrawsItsCoarseVersionInTheSameColour) {
+    DarkCamera();
+    auto green = MaterialOf({0.1f, 0.9f, 0.1f}, "Unlit");
+    MeshRenderer& ball = AddShape("Ball", "Sphere", {0, 0, 0}, green);
+    Bitmap near = Shoot(160, 160);
+    int nearTriangles = renderer().stats().triangles;
+    EXPECT_GT(PixelAt(near, {0, 0, -0.5f}).g, 200);
+
+    ball.transform().SetPosition({0, 0, 60});
+    Bitmap far = Shoot(160, 160);
+    EXPECT_LT(renderer().stats().triangles * 2, nearTriangles);
+    EXPECT_GT(PixelAt(far, {0, 0, 60}).g, 200);
+}
+
+TEST_F(GlRendererTest, ARendererHiddenOrDestroyedAfterAFrameIsNotDrawnTheNext) {
+    DarkCamera();
+    auto red = MaterialOf({0.9f, 0.1f, 0.1f}, "Unlit");
+    MeshRenderer& left = AddShape("Left", "Box", {-1, 0, 0}, red);
+    MeshRenderer& right = AddShape("Right", "Box", {1, 0, 0}, red);
+    Bitmap both = Shoot(160, 160);
+    EXPECT_GT(PixelAt(both, {-1, 0, -0.5f}).r, 200);
+    EXPECT_GT(PixelAt(both, {1, 0, -0.5f}).r, 200);
+
+    left.object().SetActive(false);
+    world.Destroy(right.object());
+    world.Frame(1.0f / 60);
+    Bitmap neither = Shoot(160, 160);
+    EXPECT_TRUE(IsDark(PixelAt(neither, {-1, 0, -0.5f})));
+    EXPECT_TRUE(IsDark(PixelAt(neither, {1, 0, -0.5f})));
+}
