@@ -74,35 +74,50 @@ int RunPlay(const PlayOptions& options) {
     settings.height = options.height;
     settings.fullscreen = options.fullscreen;
     settings.requireDisplay = true;
-    std::string error;
-    // Declared before the session, so the GL objects the world holds go while their context lives.
-    std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
-    if (!window && !options.scene.empty()) {
-        std::fprintf(stderr, "rimeway: %s: the dresser needs a window\n", error.c_str());
-        return 1;
-    }
-    if (!window) return RunWithoutDisplay(options, error);
-
     SessionOptions run;
     run.seed = options.seed;
     run.tracePath = options.trace;
     run.dataDir = options.dataDir;
     run.scene = options.scene;
-    run.width = window->drawableWidth();
-    run.height = window->drawableHeight();
+    run.width = options.width;
+    run.height = options.height;
     run.level = options.level;
     run.bot = options.bot;
     run.seconds = options.seconds;
     run.levels = options.levels;
     run.realClock = true;
     run.soundDevice = true;
-    Session session(run);
-    if (int code = session.Open(error)) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
-        return code;
+
+    // Declared before the session, so the GL objects the world holds go while their context lives.
+    std::unique_ptr<Engine::Window> window;
+    auto session = std::make_unique<Session>(run);
+    // The content is read and the first scene built while this thread opens the window and loads
+    // the GL driver: the two take about as long, and neither needs the other.
+    std::string error, openError;
+    int openCode = 0;
+    std::thread opener([&] { openCode = session->Open(openError); });
+    window = Engine::Window::Open(settings, error);
+    opener.join();
+    if (!window) {
+        // The run never shows a frame: it ends as a run of none would.
+        std::string ignored;
+        if (openCode == 0) session->Close(ignored);
+        session.reset();
+        if (!options.scene.empty()) {
+            std::fprintf(stderr, "rimeway: %s: the dresser needs a window\n", error.c_str());
+            return 1;
+        }
+        return RunWithoutDisplay(options, error);
     }
-    Engine::World& world = session.world();
-    Engine::Input& input = session.input();
+    if (openCode != 0) {
+        std::fprintf(stderr, "rimeway: %s\n", openError.c_str());
+        return openCode;
+    }
+    Session& running = *session;
+    Engine::World& world = running.world();
+    Engine::Input& input = running.input();
+    // A high-density screen has more pixels than points.
+    input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
     Engine::GlRenderer& renderer = world.System<Engine::GlRenderer>();
     if (!renderer.Attach(*window, error)) {
         std::fprintf(stderr, "rimeway: %s\n", error.c_str());
@@ -128,10 +143,10 @@ int RunPlay(const PlayOptions& options) {
         double dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
         last = now;
         // The last frame is shown too, so a run of one frame shows one.
-        bool more = session.Frame(static_cast<float>(dt));
+        bool more = running.Frame(static_cast<float>(dt));
         window->Swap();
         if (options.stats) {
-            const SessionStats& figures = session.stats();
+            const SessionStats& figures = running.stats();
             bool racing = figures.levelStarted && figures.frames > figures.allocationsFromFrame;
             shown.Shown(WallClock::now(), racing, world.activeSceneIndex() > 0);
             if (racing && figures.frames % 60 == 0) shown.SampleMemory();
@@ -152,10 +167,10 @@ int RunPlay(const PlayOptions& options) {
     Engine::RenderStats drawn = renderer.stats();
     renderer.Detach();
     std::string closing;
-    int code = session.Close(closing);
+    int code = running.Close(closing);
     if (code != 0) std::fprintf(stderr, "rimeway: %s\n", closing.c_str());
     if (options.stats) {
-        session.PrintStats(std::cout);
+        running.PrintStats(std::cout);
         shown.Print(std::cout);
         std::cout << "last frame: " << drawn.drawCalls << " draws, " << drawn.triangles << " triangles, "
                   << drawn.culled << " meshes culled\n";
