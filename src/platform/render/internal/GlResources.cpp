@@ -187,6 +187,7 @@ void GlRenderer::Impl::Forget() {
     });
     std::erase_if(texts, [this](const auto& kv) { return frame - kv.second->lastUsed > kForgetAfterFrames; });
     std::erase_if(scrolls, [](const auto& kv) { return kv.second.life.expired(); });
+    staticBatches.Forget(frame);
     for (auto& [size, texts] : interfaceTexts)
         std::erase_if(texts,
                       [this](const auto& kv) { return frame - kv.second->lastUsed > kForgetAfterFrames; });

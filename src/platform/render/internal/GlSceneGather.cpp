@@ -61,6 +61,8 @@ void GlRenderer::Impl::Gather(World& world) {
             break;
         }
     }
+    staticBatches.Finish(frustum, cameraPos, opaque, stats);
+    dynamicBatches.Finish(vertices, indices, opaque);
 }
 
 void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
@@ -68,6 +70,18 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
     if (!data || data->indices.empty()) return;
     MeshEntry* entry = MeshFor(data, r);
     glm::mat4 model = WorldMatrix(r.transform());
+    const Material* m = r.sharedMaterial.get();
+    DrawItem item = ItemFor(r, m);
+    item.model = model;
+    item.reversed = entry->reversed;
+    item.texture = m ? Picture(m->texture) : nullptr;
+    bool scrolling = false;
+    if (float speed = r.EffectiveFloat(kScrollSpeed); speed != 0 || scrolls.contains(&r)) {
+        item.uvTransform.w = Scroll(r, speed, now);
+        scrolling = true;
+    }
+    if (item.blend == Blend::Opaque && !scrolling && staticBatches.Offer(r, *data, item, frame, pass)) return;
+
     glm::vec3 centre = glm::vec3(model * glm::vec4(entry->centre, 1));
     float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                             glm::length(glm::vec3(model[2]))});
@@ -77,18 +91,25 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
         return;
     }
     float distance = glm::distance(centre, cameraPos);
+    const MeshData* drawn = data.get();
     if (data->coarse && data->blendShapes.empty() &&
-        2 * entry->radius * scale * pixelsPerUnit < kCoarseBelowPixels * std::max(distance, 1e-3f))
+        2 * entry->radius * scale * pixelsPerUnit < kCoarseBelowPixels * std::max(distance, 1e-3f)) {
+        drawn = data->coarse.get();
         entry = MeshFor(data->coarse, r);
-    const Material* m = r.sharedMaterial.get();
-    DrawItem item = ItemFor(r, m);
+        item.reversed = entry->reversed;
+    }
+    item.distance = distance;
+    if (item.blend == Blend::Opaque && drawn->blendShapes.empty() &&
+        drawn->VertexCount() <= DynamicBatches::kMostVertices && drawn->IsValid()) {
+        if (!entry->hasCpu || entry->cpuVersion != drawn->version) {
+            GlMesh::Build(*drawn, {}, entry->cpu);
+            entry->hasCpu = true;
+            entry->cpuVersion = drawn->version;
+        }
+        if (dynamicBatches.Offer(entry->cpu, drawn->indices, item, pass)) return;
+    }
     item.mesh = &entry->mesh;
     item.count = entry->mesh.indexCount();
-    item.model = model;
-    item.reversed = entry->reversed;
-    item.texture = m ? Picture(m->texture) : nullptr;
-    if (float speed = r.EffectiveFloat(kScrollSpeed); speed != 0 || scrolls.contains(&r))
-        item.uvTransform.w = Scroll(r, speed, now);
     item.distance = distance;
     (item.blend == Blend::Opaque ? opaque : blended).push_back(item);
 }
