@@ -94,12 +94,10 @@ TEST(CommandLine, PrefsSetIsReadBackByTheCommandAndBySqlite) {
 
 TEST(CommandLine, PlayUncappedWithTheBotPrintsTheWindowsFigures) {
     TempDir dir;
-    ProgramResult run = RunProgram(dir, RIMEWAY_BINARY,
-                                   {"play", "--level", "2", "--bot", "--seconds", "2", "--uncapped", "--stats",
-                                    "--size", "180x320"},
-                                   {{"SDL_VIDEODRIVER", "offscreen"},
-                                    {"ALSOFT_DRIVERS", "null"},
-                                    {"RIMEWAY_DATA_DIR", dir / "data"}});
+    ProgramResult run = RunProgram(
+        dir, RIMEWAY_BINARY,
+        {"play", "--level", "2", "--bot", "--seconds", "2", "--uncapped", "--stats", "--size", "180x320"},
+        {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"RIMEWAY_DATA_DIR", dir / "data"}});
     if (run.err.find("headless demo") != std::string::npos) GTEST_SKIP() << "no GL context: " << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* figure : {"allocations per frame: ", "first frame ms: ", "first level frame ms: ",

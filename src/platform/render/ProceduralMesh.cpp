@@ -222,7 +222,7 @@ bool ProceduralMesh::CoarseByName(std::string_view name, MeshData& out) {
     else if (name == "Capsule")
         out = Capsule(0.5f, 2.0f, 10, 3);
     else if (name == "Torus")
-        out = Torus(0.5f, 0.15f, 12, 6);
+        out = Torus(0.5f, 0.15f, 12, 8);
     else
         return false;
     return true;
