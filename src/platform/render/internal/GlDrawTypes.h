@@ -192,6 +192,7 @@ struct MeshEntry {
     // Its vertices in GL's layout on the CPU, for batches that place them there.
     std::vector<GlVertex> cpu;
     bool hasCpu = false;
+    bool cpuValid = false; // the mesh's indices all name its vertices
     uint32_t cpuVersion = 0;
     int64_t lastUsed = 0;
 };

@@ -100,13 +100,14 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
     }
     item.distance = distance;
     if (item.blend == Blend::Opaque && drawn->blendShapes.empty() &&
-        drawn->VertexCount() <= DynamicBatches::kMostVertices && drawn->IsValid()) {
+        drawn->VertexCount() <= DynamicBatches::kMostVertices) {
         if (!entry->hasCpu || entry->cpuVersion != drawn->version) {
-            GlMesh::Build(*drawn, {}, entry->cpu);
+            entry->cpuValid = drawn->IsValid();
+            if (entry->cpuValid) GlMesh::Build(*drawn, {}, entry->cpu);
             entry->hasCpu = true;
             entry->cpuVersion = drawn->version;
         }
-        if (dynamicBatches.Offer(entry->cpu, drawn->indices, item, pass)) return;
+        if (entry->cpuValid && dynamicBatches.Offer(entry->cpu, drawn->indices, item, pass)) return;
     }
     item.mesh = &entry->mesh;
     item.count = entry->mesh.indexCount();
