@@ -228,6 +228,13 @@ bool ProceduralMesh::CoarseByName(std::string_view name, MeshData& out) {
     return true;
 }
 
+bool ProceduralMesh::Has(std::string_view name) {
+    for (std::string_view known :
+         {"Box", "Cube", "Sphere", "Cylinder", "Cone", "Capsule", "Torus", "Plane", "Quad"})
+        if (name == known) return true;
+    return false;
+}
+
 bool ProceduralMesh::ByName(std::string_view name, MeshData& out) {
     if (name == "Box" || name == "Cube")
         out = Box();

@@ -42,6 +42,8 @@ public:
     // The round ones again with about a third of the vertices, for far away; false for the
     // others, which have few already.
     static bool CoarseByName(std::string_view name, MeshData& out);
+    // Whether ByName knows the shape, without building it.
+    [[nodiscard]] static bool Has(std::string_view name);
 };
 
 } // namespace Engine
