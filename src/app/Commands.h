@@ -16,6 +16,15 @@ struct PlayOptions {
     uint64_t seed = 1;
     std::string trace; // empty: no trace
     std::string scene; // a content scene to open alone instead of booting (the dresser); needs a window
+    // The same meaning as for sim; with none of them the game plays as a player launches it.
+    int level = -1;
+    bool bot = false;
+    double seconds = 0;
+    int levels = 0;
+    // No frame-rate hold and no vertical sync: frames as fast as the machine draws them.
+    bool uncapped = false;
+    // Figures at the end: sim's, the frame rate and frame times of the window, memory.
+    bool stats = false;
 };
 int RunPlay(const PlayOptions& options);
 

@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "app/WindowStats.h"
 
 #include "platform/core/Signals.h"
 #include "platform/core/World.h"
@@ -30,8 +31,10 @@ int RunWithoutDisplay(const PlayOptions& options, const std::string& why) {
     demo.dataDir = options.dataDir;
     demo.width = options.width;
     demo.height = options.height;
+    demo.level = options.level;
     demo.bot = true;
-    demo.seconds = 30;
+    demo.seconds = options.seconds > 0 ? options.seconds : 30;
+    demo.levels = options.levels;
     return RunSim(demo, true);
 }
 
@@ -67,7 +70,8 @@ void Deliver(const Engine::WindowEvent& event, Engine::World& world, Engine::Inp
 } // namespace
 
 // The played run: the real clock, the window's pointer, one drawn frame per displayed frame, and
-// a sleep until the next frame is due so the target frame rate holds without spinning a core.
+// a sleep until the next frame is due so the target frame rate holds without spinning a core
+// (uncapped: neither the sleep nor the wait for the display).
 int RunPlay(const PlayOptions& options) {
     Engine::Signals::CatchStopRequests();
     Engine::WindowSettings settings;
@@ -75,38 +79,60 @@ int RunPlay(const PlayOptions& options) {
     settings.height = options.height;
     settings.fullscreen = options.fullscreen;
     settings.requireDisplay = true;
-    std::string error;
-    // Declared before the session, so the GL objects the world holds go while their context lives.
-    std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
-    if (!window && !options.scene.empty()) {
-        std::cerr << "rimeway: " << error << ": the dresser needs a window\n";
-        return 1;
-    }
-    if (!window) return RunWithoutDisplay(options, error);
-
     SessionOptions run;
     run.seed = options.seed;
     run.tracePath = options.trace;
     run.dataDir = options.dataDir;
     run.scene = options.scene;
-    run.width = window->drawableWidth();
-    run.height = window->drawableHeight();
+    run.width = options.width;
+    run.height = options.height;
+    run.level = options.level;
+    run.bot = options.bot;
+    run.seconds = options.seconds;
+    run.levels = options.levels;
     run.realClock = true;
     run.soundDevice = true;
-    Session session(run);
-    if (int code = session.Open(error)) {
-        std::cerr << "rimeway: " << error << "\n";
-        return code;
+
+    // Declared before the session, so the GL objects the world holds go while their context lives.
+    std::unique_ptr<Engine::Window> window;
+    auto session = std::make_unique<Session>(run);
+    // The content is read and the first scene built while this thread opens the window and loads
+    // the GL driver: the two take about as long, and neither needs the other.
+    std::string error, openError;
+    int openCode = 0;
+    std::thread opener([&] { openCode = session->Open(openError); });
+    window = Engine::Window::Open(settings, error);
+    opener.join();
+    if (!window) {
+        // The run never shows a frame: it ends as a run of none would.
+        std::string ignored;
+        if (openCode == 0) session->Close(ignored);
+        session.reset();
+        if (!options.scene.empty()) {
+            std::cerr << "rimeway: " << error << ": the dresser needs a window\n";
+            return 1;
+        }
+        return RunWithoutDisplay(options, error);
     }
-    Engine::World& world = session.world();
-    Engine::Input& input = session.input();
+    if (openCode != 0) {
+        std::cerr << "rimeway: " << openError << "\n";
+        return openCode;
+    }
+    Session& running = *session;
+    Engine::World& world = running.world();
+    Engine::Input& input = running.input();
+    // A high-density screen has more pixels than points.
+    input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
     Engine::GlRenderer& renderer = world.System<Engine::GlRenderer>();
     if (!renderer.Attach(*window, error)) {
         std::cerr << "rimeway: " << error << "\n";
         return 1;
     }
     world.SetHasWindow(true);
+    if (options.uncapped) window->SetVsync(false);
 
+    // Static, as its buckets are too large for the stack.
+    static WindowStats shown;
     std::vector<Engine::WindowEvent> events;
     auto last = WallClock::now();
     auto due = last;
@@ -121,8 +147,17 @@ int RunPlay(const PlayOptions& options) {
         auto now = WallClock::now();
         double dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
         last = now;
-        if (!session.Frame(static_cast<float>(dt))) break;
+        // The last frame is shown too, so a run of one frame shows one.
+        bool more = running.Frame(static_cast<float>(dt));
         window->Swap();
+        if (options.stats) {
+            const SessionStats& figures = running.stats();
+            bool racing = figures.levelStarted && figures.frames > figures.allocationsFromFrame;
+            shown.Shown(WallClock::now(), racing, world.activeSceneIndex() > 0);
+            if (racing && figures.frames % 60 == 0) shown.SampleMemory();
+        }
+        if (!more) break;
+        if (options.uncapped) continue;
 
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
         auto period =
@@ -134,9 +169,16 @@ int RunPlay(const PlayOptions& options) {
     }
 
     world.SetHasWindow(false);
+    Engine::RenderStats drawn = renderer.stats();
     renderer.Detach();
     std::string closing;
-    int code = session.Close(closing);
+    int code = running.Close(closing);
     if (code != 0) std::cerr << "rimeway: " << closing << "\n";
+    if (options.stats) {
+        running.PrintStats(std::cout);
+        shown.Print(std::cout);
+        std::cout << "last frame: " << drawn.drawCalls << " draws, " << drawn.triangles << " triangles, "
+                  << drawn.culled << " meshes culled\n";
+    }
     return code;
 }

@@ -4,6 +4,7 @@
 #include "app/Bot.h"
 #include "app/GameComponents.h"
 #include "app/LevelReport.h"
+#include "app/SoloRide.h"
 #include "core/EventManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Clock.h"
@@ -63,9 +64,11 @@ struct Session::State : Managers::RaiseListener {
         if (eventName == untilEvent) untilRaised = true;
         if (eventName == "ONLevelStart") levelStartRaised = true;
         if (eventName == "ONLevelEnd") ++levelEnds;
+        if (solo && (eventName == "OnOpponentWin" || eventName == "OnOpponentDeath")) untilRaised = true;
     }
 
     std::string untilEvent;
+    bool solo = false;
     LevelReport report; // printed when the run counts level ends
     bool untilRaised = false;
     bool levelStartRaised = false;
@@ -147,6 +150,8 @@ int Session::Open(std::string& error) {
     pointer.SetScreenSize(options_.width, options_.height);
     state_->script.QueueAll(pointer);
     if (options_.bot) world.System<Bot>();
+    if (options_.solo) world.System<SoloRide>();
+    state_->solo = options_.solo;
     state_->sceneWatch = &world.System<SceneLoadWatch>();
     state_->untilEvent = options_.untilEvent;
     Managers::EventManager::SetRaiseListener(state_.get());

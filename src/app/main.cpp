@@ -65,6 +65,23 @@ void AddPlayOptions(CLI::App& app, PlayOptions& play, std::string& size) {
         ->option_text("FILE");
 }
 
+// What a played run shares with sim, and the window's own measuring options.
+void AddPlayRunOptions(CLI::App& app, PlayOptions& play) {
+    app.add_option("--level", play.level, "open this build index instead of booting from the loading scene")
+        ->check(CLI::NonNegativeNumber)
+        ->option_text("N");
+    app.add_flag("--bot", play.bot, "let the bot play");
+    app.add_option("--seconds", play.seconds, "end after this many unscaled seconds (default: no end)")
+        ->check(CLI::PositiveNumber)
+        ->option_text("T");
+    app.add_option("--levels", play.levels, "end after K level ends")
+        ->check(CLI::PositiveNumber)
+        ->option_text("K");
+    app.add_flag("--uncapped", play.uncapped, "no frame-rate hold and no vertical sync");
+    app.add_flag("--stats", play.stats,
+                 "print sim's figures, frames per second, frame times and memory at the end");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,10 +95,12 @@ int main(int argc, char** argv) {
     PlayOptions play;
     std::string playSize;
     AddPlayOptions(app, play, playSize);
+    AddPlayRunOptions(app, play);
     CLI::App* playCommand =
         app.add_subcommand("play", "open the window and play: the loading scene, then the "
                                    "stored level");
     AddPlayOptions(*playCommand, play, playSize);
+    AddPlayRunOptions(*playCommand, play);
 
     SessionOptions sim;
     sim.seconds = 30;
@@ -100,6 +119,8 @@ int main(int argc, char** argv) {
             ->option_text("FILE");
     simCommand->add_flag("--bot", sim.bot, "let the bot play: it steers, taps through tips and end screens")
         ->excludes(simInput);
+    simCommand->add_flag("--solo", sim.solo,
+                         "the player's racer touches nothing: the run ends when the opponent wins or falls");
     simCommand->add_option("--seconds", sim.seconds, "unscaled seconds to run (default 30, at most a day)")
         ->check(RunLength(false))
         ->option_text("T");

@@ -102,3 +102,19 @@ TEST(CommandLine, PrefsSetIsReadBackByTheCommandAndBySqlite) {
 }
 
 } // namespace
+
+TEST(CommandLine, PlayUncappedWithTheBotPrintsTheWindowsFigures) {
+    TempDir dir;
+    ProgramResult run = RunProgram(
+        dir, RIMEWAY_BINARY,
+        {"play", "--level", "2", "--bot", "--seconds", "2", "--uncapped", "--stats", "--size", "180x320"},
+        {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"RIMEWAY_DATA_DIR", dir / "data"}});
+    if (run.err.find("headless demo") != std::string::npos) GTEST_SKIP() << "no GL context: " << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* figure : {"allocations per frame: ", "first frame ms: ", "first level frame ms: ",
+                               "frames per second: ", "95th percentile frame ms: ", "peak resident kB: "})
+        EXPECT_NE(run.out.find(figure), std::string::npos) << figure << " missing from\n" << run.out;
+    // The bot pressed, so the level started and its frames were measured.
+    EXPECT_EQ(run.out.find("frames per second: 0.0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("after the level start"), std::string::npos) << run.out;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -26,6 +27,10 @@ public:
     [[nodiscard]] int width() const { return width_; }
     [[nodiscard]] int height() const { return height_; }
     [[nodiscard]] bool valid() const { return id_ != 0; }
+
+    // The next mipmap level of `rgba`: each pixel the rounded mean of a 2 x 2 block (an odd last
+    // row or column repeats its edge), max(width / 2, 1) x max(height / 2, 1) pixels.
+    static void HalveInto(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out);
 
 private:
     unsigned id_ = 0;

@@ -9,6 +9,7 @@ namespace Engine {
 // A polyline through `positions`, in world space or in the object's space.
 class LineRenderer : public Renderer {
 public:
+    [[nodiscard]] Kind kind() const override { return Kind::Line; }
     std::vector<Vec3> positions;
     bool useWorldSpace = true;
     bool loop = false; // joins the last point back to the first

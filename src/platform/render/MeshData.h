@@ -5,6 +5,7 @@
 #include "platform/core/Vec3.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct MeshData {
     std::vector<uint32_t> indices;
     std::vector<BlendShape> blendShapes;
     uint32_t version = 0;
+    // The same shape with fewer vertices, drawn instead when it covers few pixels; null for none.
+    std::shared_ptr<const MeshData> coarse;
 
     [[nodiscard]] size_t VertexCount() const { return positions.size(); }
     [[nodiscard]] size_t TriangleCount() const { return indices.size() / 3; }

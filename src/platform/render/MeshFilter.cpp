@@ -32,14 +32,20 @@ std::shared_ptr<const MeshData> MeshFilter::BuiltIn(const std::string& shape, Ve
     if (slot) return slot;
     auto built = std::make_shared<MeshData>();
     if (!ProceduralMesh::ByName(shape, *built)) return nullptr;
-    if (size != Vec3::One()) {
-        for (Vec3& p : built->positions)
+    auto stretch = [size](MeshData& mesh) {
+        if (size == Vec3::One()) return;
+        for (Vec3& p : mesh.positions)
             p = Vec3::Scale(p, size);
         // Normals stretch the other way, so they stay square to the stretched surface.
         Vec3 inverse{size.x != 0 ? 1 / size.x : 0, size.y != 0 ? 1 / size.y : 0,
                      size.z != 0 ? 1 / size.z : 0};
-        for (Vec3& n : built->normals)
+        for (Vec3& n : mesh.normals)
             n = Vec3::Scale(n, inverse).Normalized();
+    };
+    stretch(*built);
+    if (auto coarse = std::make_shared<MeshData>(); ProceduralMesh::CoarseByName(shape, *coarse)) {
+        stretch(*coarse);
+        built->coarse = std::move(coarse);
     }
     slot = std::move(built);
     return slot;

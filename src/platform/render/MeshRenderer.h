@@ -13,6 +13,7 @@ namespace Engine {
 // treats every mesh renderer alike.
 class MeshRenderer : public Renderer {
 public:
+    [[nodiscard]] Kind kind() const override { return Kind::Mesh; }
     static void Describe(FieldList<MeshRenderer>& f) { DescribeRenderer(f); }
 
     // The mesh to draw, before blend shapes; an empty mesh without a MeshFilter.

@@ -33,6 +33,7 @@ public:
     // The most particles one system holds or bursts; content is held to it when it loads.
     static constexpr int kMaxParticles = 10000;
 
+    [[nodiscard]] Kind kind() const override { return Kind::Particles; }
     bool playOnAwake = false;
     bool looping = true;
     float duration = 1;        // seconds of one emission cycle

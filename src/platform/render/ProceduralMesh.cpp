@@ -212,6 +212,22 @@ MeshData ProceduralMesh::Faceted(const MeshData& smooth) {
     return flat;
 }
 
+bool ProceduralMesh::CoarseByName(std::string_view name, MeshData& out) {
+    if (name == "Sphere")
+        out = Sphere(0.5f, 10, 7);
+    else if (name == "Cylinder")
+        out = Cylinder(0.5f, 2.0f, 10);
+    else if (name == "Cone")
+        out = Cone(0.5f, 1.0f, 10);
+    else if (name == "Capsule")
+        out = Capsule(0.5f, 2.0f, 10, 3);
+    else if (name == "Torus")
+        out = Torus(0.5f, 0.15f, 12, 8);
+    else
+        return false;
+    return true;
+}
+
 bool ProceduralMesh::Has(std::string_view name) {
     for (std::string_view known :
          {"Box", "Cube", "Sphere", "Cylinder", "Cone", "Capsule", "Torus", "Plane", "Quad"})

@@ -30,6 +30,10 @@ public:
     [[nodiscard]] Rgba EffectiveColor(int id = Material::kColor) const;
     [[nodiscard]] float EffectiveFloat(int id) const;
 
+    // What the drawing side makes of it, answered without a cast.
+    enum class Kind { Other, Mesh, Particles, Trail, Line, Sprite, Text3D };
+    [[nodiscard]] virtual Kind kind() const { return Kind::Other; }
+
     template <class T> static void DescribeRenderer(FieldList<T>& f) {
         f.Add("material", &T::sharedMaterial)
             .Add("sortingOrder", &T::sortingOrder)

@@ -11,6 +11,7 @@ namespace Engine {
 // content folder; an empty name draws nothing.
 class SpriteRenderer : public Renderer {
 public:
+    [[nodiscard]] Kind kind() const override { return Kind::Sprite; }
     std::string sprite;
     Rgba color;
     Vec2 size{1, 1};

@@ -13,6 +13,7 @@ enum class TextAnchor { Center, Left, Right };
 // without touching the object's transform.
 class TextMesh3D : public Renderer {
 public:
+    [[nodiscard]] Kind kind() const override { return Kind::Text3D; }
     std::string text;
     Rgba color;
     float characterSize = 0.5f;

@@ -23,6 +23,7 @@ public:
     static constexpr int kMinPoints = 2;
     static constexpr int kMaxPoints = 4096;
 
+    [[nodiscard]] Kind kind() const override { return Kind::Trail; }
     float time = 0.5f;              // seconds a point stays
     float startWidth = 0.1f;        // at the newest point
     float endWidth = 0;             // at the oldest point

@@ -49,11 +49,6 @@ bool IsSoftwareRenderer() {
            renderer.find("swrast") != std::string_view::npos;
 }
 
-struct ContextChoice {
-    bool gles;
-    int samples;
-};
-
 } // namespace
 
 struct Window::Impl {
@@ -65,13 +60,51 @@ struct Window::Impl {
     SDL_FingerID finger = 0;
     bool fingerDown = false;
 
+    bool ownsVideo = false; // the one that quits SDL's video when it goes
+
     ~Impl() {
+        Release();
+        if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void Release() {
         if (context) {
             GlContext::SetAlive(false);
             SDL_GL_DeleteContext(context);
+            context = nullptr;
         }
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        window = nullptr;
+    }
+
+    // A window with a current context of the kind asked; false with `error` set when either fails.
+    bool Create(const WindowSettings& settings, Uint32 flags, bool es, int samples, std::string& error) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        SDL_Window* made = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                            SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+        if (!made) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_GLContext madeContext = SDL_GL_CreateContext(made);
+        if (!madeContext) {
+            error = SDL_GetError();
+            SDL_DestroyWindow(made);
+            return false;
+        }
+        window = made;
+        context = madeContext;
+        gles = es;
+        GlContext::SetAlive(true);
+        return true;
     }
 
     [[nodiscard]] Vec2 DrawableSize() const {
@@ -109,6 +142,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    impl->ownsVideo = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     impl->driver = driver ? driver : "";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -121,46 +155,23 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen && !settings.hidden) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-    // Desktop core first; a phone-class driver may have only ES. Multisampling is a nicety.
-    std::vector<ContextChoice> choices;
-    if (settings.multisamples > 0) choices = {{false, settings.multisamples}, {true, settings.multisamples}};
-    choices.push_back({false, 0});
-    choices.push_back({true, 0});
+    // Desktop core first; a phone-class driver may have only ES. Each window and context costs a
+    // software rasteriser a large part of the launch, so the first is made without multisampling,
+    // which every driver gives; only a renderer that is not a software one is asked again with it.
     std::string lastError = "no OpenGL context";
-    for (const ContextChoice& choice : choices) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                            choice.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, choice.gles ? 0 : 3);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, choice.samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, choice.samples);
-        SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                              SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
-        if (!window) {
-            lastError = SDL_GetError();
-            continue;
+    for (bool gles : {false, true}) {
+        if (impl->Create(settings, flags, gles, 0, lastError)) break;
+    }
+    if (impl->context && settings.multisamples > 0 && !IsSoftwareRenderer()) {
+        Impl multisampled;
+        std::string ignored;
+        if (multisampled.Create(settings, flags, impl->gles, settings.multisamples, ignored)) {
+            impl->Release();
+            std::swap(impl->window, multisampled.window);
+            std::swap(impl->context, multisampled.context);
+            SDL_GL_MakeCurrent(impl->window, impl->context);
+            GlContext::SetAlive(true);
         }
-        SDL_GLContext context = SDL_GL_CreateContext(window);
-        if (!context) {
-            lastError = SDL_GetError();
-            SDL_DestroyWindow(window);
-            continue;
-        }
-        // Multisampling is cheap on a graphics card and costs a software rasteriser several
-        // times the frame: there it is dropped.
-        if (choice.samples > 0 && IsSoftwareRenderer()) {
-            SDL_GL_DeleteContext(context);
-            SDL_DestroyWindow(window);
-            continue;
-        }
-        impl->window = window;
-        impl->context = context;
-        GlContext::SetAlive(true);
-        impl->gles = choice.gles;
-        break;
     }
     if (!impl->context) {
         error = "no OpenGL 3.3 or ES 3.0 context could be made: " + lastError;

@@ -8,6 +8,7 @@
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh3D.h"
+#include "platform/render/internal/GlBatches.h"
 
 #include <stb/stb_image_write.h>
 
@@ -280,3 +281,66 @@ TEST(GlMeshTest, BlendShapeWeightsArePercentOfTheirOffsets) {
 }
 
 } // namespace
+
+TEST_F(GlRendererTest, AFarRoundShapeDrawsItsCoarseVersionInTheSameColour) {
+    DarkCamera();
+    auto green = MaterialOf({0.1f, 0.9f, 0.1f}, "Unlit");
+    MeshRenderer& ball = AddShape("Ball", "Sphere", {0, 0, 0}, green, {3, 3, 3});
+    Bitmap near = Shoot(160, 160);
+    int nearTriangles = renderer().stats().triangles;
+    EXPECT_GT(PixelAt(near, {0, 0, -1.5f}).g, 200);
+
+    ball.transform().SetPosition({0, 0, 60});
+    Bitmap far = Shoot(160, 160);
+    EXPECT_LT(renderer().stats().triangles * 2, nearTriangles);
+    EXPECT_GT(PixelAt(far, {0, 0, 58.5f}).g, 200);
+}
+
+TEST_F(GlRendererTest, ARendererHiddenOrDestroyedAfterAFrameIsNotDrawnTheNext) {
+    DarkCamera();
+    auto red = MaterialOf({0.9f, 0.1f, 0.1f}, "Unlit");
+    MeshRenderer& left = AddShape("Left", "Box", {-1, 0, 0}, red);
+    MeshRenderer& right = AddShape("Right", "Box", {1, 0, 0}, red);
+    Bitmap both = Shoot(160, 160);
+    EXPECT_GT(PixelAt(both, {-1, 0, -0.5f}).r, 200);
+    EXPECT_GT(PixelAt(both, {1, 0, -0.5f}).r, 200);
+
+    left.object().SetActive(false);
+    world.Destroy(right.object());
+    world.Frame(1.0f / 60);
+    Bitmap neither = Shoot(160, 160);
+    EXPECT_TRUE(IsDark(PixelAt(neither, {-1, 0, -0.5f})));
+    EXPECT_TRUE(IsDark(PixelAt(neither, {1, 0, -0.5f})));
+}
+
+TEST_F(GlRendererTest, StillAndSpinningShapesDrawInFewerBatchesWithTheSamePicture) {
+    DarkCamera();
+    auto red = MaterialOf({0.9f, 0.2f, 0.1f});
+    auto blue = MaterialOf({0.1f, 0.3f, 0.9f});
+    for (int i = 0; i < 6; ++i) {
+        AddShape("Block", "Box", {-2.5f + static_cast<float>(i), -1, 2}, red, {0.6f, 0.6f, 0.6f});
+        AddShape("Coin", "Cylinder", {-2.5f + static_cast<float>(i), 1, 2}, blue, {0.5f, 0.05f, 0.5f});
+    }
+    // Twelve shapes of one look: the moving kind's batch at once, the still regions' batches
+    // once they have stood still, and the same picture either way.
+    Bitmap first = Shoot(160, 160);
+    EXPECT_LE(renderer().stats().drawCalls, 2);
+    Bitmap settled;
+    for (int i = 0; i <= internal::StaticBatches::kStillFrames; ++i)
+        settled = Shoot(160, 160);
+    EXPECT_LE(renderer().stats().drawCalls, 4);
+    ASSERT_EQ(settled.rgba.size(), first.rgba.size());
+    int differing = 0;
+    for (size_t i = 0; i < first.rgba.size(); ++i)
+        differing += std::abs(first.rgba[i] - settled.rgba[i]) > 3 ? 1 : 0;
+    EXPECT_LT(differing, 200) << "batched pieces keep their places and colours";
+    EXPECT_GT(PixelAt(settled, {-2.5f, -1, 1.7f}).r, 150);
+    EXPECT_GT(PixelAt(settled, {2.5f, 1, 1.7f}).b, 150);
+
+    // A block that moves leaves its batch and is drawn where it went.
+    Object* moved = world.Find("Block");
+    ASSERT_NE(moved, nullptr);
+    moved->transform().SetPosition({0, -1, -2});
+    Bitmap after = Shoot(160, 160);
+    EXPECT_GT(PixelAt(after, {0, -1, -2.3f}).r, 150);
+}

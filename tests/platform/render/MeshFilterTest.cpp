@@ -77,3 +77,29 @@ TEST(MeshFilter, CustomMeshIsDrawnAsCodeFillsIt) {
 }
 
 } // namespace
+
+TEST(MeshFilter, RoundShapesCarryACoarseVersionOfTheSameExtent) {
+    struct Case {
+        const char* shape;
+        bool coarse;
+    };
+    for (Case c : {Case{"Sphere", true}, Case{"Cylinder", true}, Case{"Cone", true}, Case{"Capsule", true},
+                   Case{"Torus", true}, Case{"Box", false}, Case{"Plane", false}, Case{"Quad", false}}) {
+        SCOPED_TRACE(c.shape);
+        auto full = MeshFilter::BuiltIn(c.shape, {2, 3, 2});
+        ASSERT_TRUE(full);
+        ASSERT_EQ(full->coarse != nullptr, c.coarse);
+        if (!c.coarse) continue;
+        const MeshData& coarse = *full->coarse;
+        EXPECT_TRUE(coarse.IsValid());
+        EXPECT_LT(coarse.VertexCount() * 2, full->VertexCount());
+        // Stretched by the same size: the same height and width.
+        Vec3 fullMax, coarseMax;
+        for (Vec3 p : full->positions)
+            fullMax = {std::max(fullMax.x, p.x), std::max(fullMax.y, p.y), 0};
+        for (Vec3 p : coarse.positions)
+            coarseMax = {std::max(coarseMax.x, p.x), std::max(coarseMax.y, p.y), 0};
+        EXPECT_NEAR(coarseMax.y, fullMax.y, 1e-4f);
+        EXPECT_NEAR(coarseMax.x, fullMax.x, 0.05f * fullMax.x);
+    }
+}

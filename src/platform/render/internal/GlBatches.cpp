@@ -1,0 +1,199 @@
+#include "platform/render/internal/GlBatches.h"
+
+#include "platform/render/Renderer.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include <cstring>
+
+namespace Engine::internal {
+
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+template <class T> uint64_t MixBits(uint64_t h, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (size_t i = 0; i + 8 <= sizeof(T); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = Mix(h, word);
+    }
+    if constexpr (sizeof(T) % 8 != 0) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + sizeof(T) / 8 * 8, sizeof(T) % 8);
+        h = Mix(h, word);
+    }
+    return h;
+}
+
+int RegionOf(float v) {
+    return static_cast<int>(std::floor(v / StaticBatches::kRegion));
+}
+
+} // namespace
+
+BatchKey BatchKeyOf(const DrawItem& item, bool& front) {
+    bool mirrored = glm::determinant(glm::mat3(item.model)) < 0;
+    front = item.reversed != mirrored;
+    return {static_cast<int>(item.look),
+            item.texture,
+            {item.emission.x, item.emission.y, item.emission.z, item.surface.x, item.surface.y,
+             item.surface.z, item.surface.w, item.uvTransform.x, item.uvTransform.y, item.uvTransform.z,
+             item.uvTransform.w},
+            front,
+            item.twoSided};
+}
+
+bool FitsVertexColour(const Rgba& c) {
+    return c.r <= 1 && c.g <= 1 && c.b <= 1 && c.a >= 1 && c.r >= 0 && c.g >= 0 && c.b >= 0;
+}
+
+void PlaceVertices(const std::vector<GlVertex>& piece, const glm::mat4& model, const Rgba& color,
+                   std::vector<GlVertex>& out) {
+    glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+    const float tint[4] = {color.r, color.g, color.b, color.a};
+    for (GlVertex v : piece) {
+        glm::vec3 at = glm::vec3(model * glm::vec4(v.position[0], v.position[1], v.position[2], 1));
+        glm::vec3 n = normalMatrix * glm::vec3(v.normal[0], v.normal[1], v.normal[2]);
+        float length = glm::length(n);
+        if (length > 0) n /= length;
+        v.position[0] = at.x, v.position[1] = at.y, v.position[2] = at.z;
+        v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
+        for (int k = 0; k < 4; ++k)
+            v.colour[k] = Byte(static_cast<float>(v.colour[k]) / 255.0f * tint[k]);
+        out.push_back(v);
+    }
+}
+
+bool StaticBatches::Offer(const Renderer& r, const MeshData& mesh, const DrawItem& item, int64_t frame,
+                          int64_t pass) {
+    const Rgba& c = item.color;
+    if (!FitsVertexColour(c)) return false;
+    if (!mesh.IsValid() || !mesh.blendShapes.empty() || mesh.indices.empty()) return false;
+
+    uint64_t look =
+        MixBits(MixBits(MixBits(Mix(0, reinterpret_cast<uintptr_t>(&mesh)), mesh.version), item.model), c);
+    auto [it, added] = still_.try_emplace(&r);
+    Still& s = it->second;
+    if (added || s.life.lock() != r.life() || s.look != look) {
+        s = Still{r.life(), look, frame};
+        return false;
+    }
+    if (frame - s.since < kStillFrames) return false;
+
+    bool front = false;
+    glm::vec3 at = glm::vec3(item.model[3]);
+    Key key{BatchKeyOf(item, front), {RegionOf(at.x), RegionOf(at.y), RegionOf(at.z)}};
+    std::unique_ptr<Batch>& slot = batches_[key];
+    if (!slot) {
+        slot = std::make_unique<Batch>();
+        slot->item = item;
+        slot->item.model = glm::mat4(1);
+        slot->item.color = {1, 1, 1, 1};
+        slot->item.reversed = front;
+        slot->item.mesh = &slot->mesh;
+    }
+    Batch& batch = *slot;
+    if (batch.pass != pass) {
+        batch.pass = pass;
+        batch.pieces.clear();
+        batch.signature = 0;
+        touched_.push_back(&batch);
+    }
+    batch.lastUsed = frame;
+    batch.pieces.push_back({&mesh, item.model, c});
+    batch.signature = Mix(batch.signature, look);
+    return true;
+}
+
+void StaticBatches::Build(Batch& batch) {
+    vertices_.clear();
+    indices_.clear();
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const Piece& p : batch.pieces) {
+        GlMesh::Build(*p.mesh, {}, piece_);
+        auto base = static_cast<uint32_t>(vertices_.size());
+        PlaceVertices(piece_, p.model, p.color, vertices_);
+        for (size_t v = base; v < vertices_.size(); ++v) {
+            glm::vec3 at(vertices_[v].position[0], vertices_[v].position[1], vertices_[v].position[2]);
+            lo = glm::min(lo, at);
+            hi = glm::max(hi, at);
+        }
+        for (uint32_t index : p.mesh->indices)
+            indices_.push_back(base + index);
+    }
+    batch.mesh.Stream(vertices_, indices_);
+    batch.centre = (lo + hi) * 0.5f;
+    batch.radius = glm::length(hi - lo) * 0.5f;
+    batch.item.count = static_cast<int>(indices_.size());
+    batch.builtSignature = batch.signature;
+}
+
+void StaticBatches::Finish(const std::array<Plane, 6>& frustum, glm::vec3 cameraPos,
+                           std::vector<DrawItem>& out, RenderStats& stats) {
+    for (Batch* batch : touched_) {
+        if (batch->signature != batch->builtSignature) Build(*batch);
+        if (Outside(frustum, batch->centre, batch->radius)) {
+            ++stats.culled;
+            continue;
+        }
+        DrawItem item = batch->item;
+        item.distance = glm::distance(batch->centre, cameraPos);
+        out.push_back(item);
+    }
+    touched_.clear();
+}
+
+void StaticBatches::Forget(int64_t frame) {
+    std::erase_if(batches_,
+                  [frame](const auto& kv) { return frame - kv.second->lastUsed > kForgetAfterFrames; });
+    std::erase_if(still_, [](const auto& kv) { return kv.second.life.expired(); });
+}
+
+bool DynamicBatches::Offer(const std::vector<GlVertex>& vertices, const std::vector<uint32_t>& indices,
+                           const DrawItem& item, int64_t pass) {
+    if (vertices.size() > kMostVertices || indices.empty() || !FitsVertexColour(item.color)) return false;
+    bool front = false;
+    std::unique_ptr<Batch>& slot = batches_[BatchKeyOf(item, front)];
+    if (!slot) {
+        slot = std::make_unique<Batch>();
+        slot->item = item;
+        slot->item.model = glm::mat4(1);
+        slot->item.color = {1, 1, 1, 1};
+        slot->item.reversed = front;
+        slot->item.mesh = nullptr;
+    }
+    Batch& batch = *slot;
+    if (batch.pass != pass) {
+        batch.pass = pass;
+        batch.pieces.clear();
+        batch.item.distance = item.distance;
+        touched_.push_back(&batch);
+    }
+    batch.item.distance = std::min(batch.item.distance, item.distance);
+    batch.pieces.push_back({&vertices, &indices, item.model, item.color});
+    return true;
+}
+
+void DynamicBatches::Finish(std::vector<GlVertex>& vertices, std::vector<uint32_t>& indices,
+                            std::vector<DrawItem>& out) {
+    for (Batch* batch : touched_) {
+        DrawItem item = batch->item;
+        item.first = static_cast<int>(indices.size());
+        for (const Piece& p : batch->pieces) {
+            auto base = static_cast<uint32_t>(vertices.size());
+            PlaceVertices(*p.vertices, p.model, p.color, vertices);
+            for (uint32_t index : *p.indices)
+                indices.push_back(base + index);
+        }
+        item.count = static_cast<int>(indices.size()) - item.first;
+        out.push_back(item);
+    }
+    touched_.clear();
+}
+
+} // namespace Engine::internal

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/render/internal/GlDrawTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine::internal {
+
+// What a batch shares: look, texture, surface, facing; the pieces differ in place and colour only.
+using BatchKey = std::tuple<int, const GlTexture*, std::array<float, 11>, bool, bool>;
+BatchKey BatchKeyOf(const DrawItem& item, bool& front);
+// Whether a colour fits a vertex colour as it is: no overbright or see-through ones.
+bool FitsVertexColour(const Rgba& c);
+
+// Scenery that has stood still for a while, merged by look, texture and surface and by the region
+// of space it stands in, so a region takes one draw instead of one per object. Its pieces are
+// placed and coloured once, when the batch is built; a piece that moves, changes or goes leaves
+// its batch, which is then built again. Lives only while its context does.
+class StaticBatches {
+public:
+    // Takes the opaque mesh of `r`, drawn as `item` with `model`, into a batch of this pass when it
+    // has been still long enough; false to draw it alone.
+    bool Offer(const Renderer& r, const MeshData& mesh, const DrawItem& item, int64_t frame, int64_t pass);
+    // Builds the batches of this pass whose pieces changed and appends one draw for each in view.
+    void Finish(const std::array<Plane, 6>& frustum, glm::vec3 cameraPos, std::vector<DrawItem>& out,
+                RenderStats& stats);
+    // Lets go of batches unused for a while and of what it knew about renderers that are gone.
+    void Forget(int64_t frame);
+    [[nodiscard]] size_t batchCount() const { return batches_.size(); }
+
+    static constexpr int64_t kStillFrames = 30; // drawn frames without a change before it joins
+    static constexpr float kRegion = 32;        // world units along each axis of a region
+
+private:
+    struct Still {
+        std::weak_ptr<Life> life;
+        uint64_t look = 0; // what it was drawn as last: placement, mesh and colour
+        int64_t since = 0; // the frame that look was first seen
+    };
+    struct Piece {
+        const MeshData* mesh;
+        glm::mat4 model;
+        Rgba color;
+    };
+    struct Batch {
+        std::vector<Piece> pieces;
+        DrawItem item;
+        uint64_t signature = 0, builtSignature = 1;
+        int64_t pass = -1, lastUsed = 0;
+        GlMesh mesh;
+        glm::vec3 centre{0};
+        float radius = 0;
+    };
+    using Key = std::pair<BatchKey, std::array<int, 3>>;
+
+    void Build(Batch& batch);
+
+    std::unordered_map<const Renderer*, Still> still_;
+    std::map<Key, std::unique_ptr<Batch>> batches_;
+    std::vector<Batch*> touched_;
+    std::vector<GlVertex> vertices_, piece_;
+    std::vector<uint32_t> indices_;
+};
+
+// Small meshes that move (spinning coins), gathered each pass into one streamed draw per kind:
+// their vertices are placed and coloured on the CPU, which costs less than a draw each.
+class DynamicBatches {
+public:
+    static constexpr size_t kMostVertices = 320;
+
+    // Takes the piece drawn as `item` (with its model and colour), whose vertices are `vertices`
+    // and triangles `indices`; false to draw it alone. Both must live until Finish.
+    bool Offer(const std::vector<GlVertex>& vertices, const std::vector<uint32_t>& indices,
+               const DrawItem& item, int64_t pass);
+    // Appends the pass's pieces to the streamed arrays and one draw for each batch to `out`.
+    void Finish(std::vector<GlVertex>& vertices, std::vector<uint32_t>& indices, std::vector<DrawItem>& out);
+
+private:
+    struct Piece {
+        const std::vector<GlVertex>* vertices;
+        const std::vector<uint32_t>* indices;
+        glm::mat4 model;
+        Rgba color;
+    };
+    struct Batch {
+        DrawItem item;
+        std::vector<Piece> pieces;
+        int64_t pass = -1;
+    };
+    std::map<BatchKey, std::unique_ptr<Batch>> batches_;
+    std::vector<Batch*> touched_;
+};
+
+// One piece's vertices placed by `model` and tinted by `color`, appended to `out`.
+void PlaceVertices(const std::vector<GlVertex>& piece, const glm::mat4& model, const Rgba& color,
+                   std::vector<GlVertex>& out);
+
+} // namespace Engine::internal
