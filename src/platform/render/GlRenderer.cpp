@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraMatrices.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/GlMesh.h"
@@ -71,12 +72,6 @@ glm::mat4 LocalMatrix(const Transform& t) {
 
 glm::mat4 WorldMatrix(const Transform& t) {
     return t.parent() ? WorldMatrix(*t.parent()) * LocalMatrix(t) : LocalMatrix(t);
-}
-
-// The world is left-handed with the camera looking along +z; GL's eye space looks along -z.
-glm::mat4 ViewMatrix(Vec3 position, Quat rotation) {
-    glm::mat4 camera = glm::translate(glm::mat4(1), ToGlm(position)) * glm::mat4_cast(ToGlm(rotation));
-    return glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(camera);
 }
 
 Look LookOf(const std::string& shader, Blend& blend) {
@@ -269,6 +264,7 @@ struct GlRenderer::Impl {
 
     // Pass state.
     glm::mat4 viewProj{1};
+    const Camera* drawing = nullptr; // the camera whose view is being gathered
     glm::vec3 cameraPos{0};
     glm::vec3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
     Quat cameraRotation;
@@ -506,7 +502,9 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
     float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                             glm::length(glm::vec3(model[2]))});
     // Morphing meshes reach past their base bounds; there are few of them, so they are not culled.
-    if (data->blendShapes.empty() && Outside(frustum, centre, entry->radius * scale)) {
+    if (data->blendShapes.empty() &&
+        (Outside(frustum, centre, entry->radius * scale) ||
+         (drawing && drawing->CullsNear({centre.x, centre.y, centre.z}, entry->radius * scale)))) {
         ++stats.culled;
         return;
     }
@@ -796,17 +794,13 @@ void GlRenderer::Render(int width, int height) {
 
 void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height, bool first) {
     const Transform& t = camera.transform();
+    drawing = &camera;
     cameraRotation = t.rotation();
     cameraPos = ToGlm(t.position());
     cameraRight = ToGlm(cameraRotation * Vec3::Right());
     cameraUp = ToGlm(cameraRotation * Vec3::Up());
     cameraForward = ToGlm(cameraRotation * Vec3::Forward());
-    float aspect = static_cast<float>(width) / static_cast<float>(height);
-    float nearPlane = std::max(camera.nearClipPlane, 1e-3f);
-    float farPlane = std::max(camera.farClipPlane, nearPlane * 2);
-    glm::mat4 projection = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)),
-                                            aspect, nearPlane, farPlane);
-    viewProj = projection * ViewMatrix(t.position(), cameraRotation);
+    viewProj = ViewProjection(camera, static_cast<float>(width) / static_cast<float>(height));
     frustum = FrustumOf(viewProj);
     ++pass;
 

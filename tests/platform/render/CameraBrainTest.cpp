@@ -187,7 +187,7 @@ TEST_F(CameraBrainTest, DampedFollowLagsThenSettlesAndLookAtFacesTheTarget) {
     cam.follow = target.weak();
     cam.lookAt = target.weak();
     cam.followOffset = {0, 0, -10};
-    cam.followDamping = 0.5f;
+    cam.followDamping = {0.5f, 0.5f, 0.5f};
     world.Frame(kFrame);
     ExpectNear(view(), {0, 0, -10}); // the first placement snaps
 
@@ -202,10 +202,47 @@ TEST_F(CameraBrainTest, DampedFollowLagsThenSettlesAndLookAtFacesTheTarget) {
     ExpectNear(camera->transform().forward(), {0, 0, 1}, 1e-3f);
 
     target.transform().SetPosition({10, 0, -5});
-    cam.followDamping = 0;
+    cam.followDamping = {};
     world.Frame(kFrame);
     ExpectNear(view(), {10, 0, -15});
     ExpectNear(camera->transform().forward(), {0, 0, 1}, 1e-3f);
+}
+
+// Each axis eases on its own damping, and a lag limit holds an axis within reach of the target
+// however heavy its damping.
+TEST_F(CameraBrainTest, EachAxisFollowsOnItsOwnDampingWithinItsLagLimit) {
+    struct Case {
+        const char* what;
+        Vec3 damping, maxLag;
+        Vec3 low, high; // where the view may stand one frame after the target jumps by (4, 4, 4)
+    };
+    const Case cases[] = {
+        {"snap", {}, {}, {4, 4, 4}, {4, 4, 4}},
+        {"only height damped", {0, 0.5f, 0}, {}, {4, 0.1f, 4}, {4, 1, 4}},
+        {"height damped, held within one unit", {0, 0.5f, 0}, {0, 1, 0}, {4, 3, 4}, {4, 3, 4}},
+        {"all damped, lag limits of 2 and 0.5", {1, 1, 1}, {2, 0.5f, 0}, {2, 3.5f, 0.05f}, {2, 3.5f, 1}},
+    };
+    Object& target = world.CreateObject("Target");
+    auto& cam = AddCamera("Chase", 25, {});
+    cam.follow = target.weak();
+    cam.followOffset = {};
+    for (const Case& c : cases) {
+        target.transform().SetPosition({});
+        cam.followDamping = {};
+        world.Frame(kFrame);
+        ASSERT_NEAR(view().SqrLength(), 0, 1e-8f) << c.what;
+        cam.followDamping = c.damping;
+        cam.followMaxLag = c.maxLag;
+        target.transform().SetPosition({4, 4, 4});
+        world.Frame(kFrame);
+        Vec3 v = view();
+        EXPECT_GE(v.x, c.low.x - 1e-4f) << c.what;
+        EXPECT_LE(v.x, c.high.x + 1e-4f) << c.what;
+        EXPECT_GE(v.y, c.low.y - 1e-4f) << c.what;
+        EXPECT_LE(v.y, c.high.y + 1e-4f) << c.what;
+        EXPECT_GE(v.z, c.low.z - 1e-4f) << c.what;
+        EXPECT_LE(v.z, c.high.z + 1e-4f) << c.what;
+    }
 }
 
 TEST_F(CameraBrainTest, OffsetInTargetSpaceTurnsWithTheTarget) {
