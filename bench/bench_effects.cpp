@@ -93,7 +93,7 @@ void BM_RacerFrame(benchmark::State& state) {
         if (i < 2) {
             cam.follow = skater.weak();
             cam.lookAt = skater.weak();
-            cam.followDamping = 0.3f;
+            cam.followDamping = {0.3f, 0.3f, 0.3f};
         }
     }
     auto* playing = world.FindObjectOfType<Engine::VirtualCamera>();

@@ -24,10 +24,23 @@ void CameraController::Start() {
     bus.OnWinCondition.Subscribe(this, &CameraController::SwitchToEndingCam);
     bus.OnSpeedBoost.Subscribe(this, &CameraController::SwitchToBoostCam);
     bus.OnOpponentWin.Subscribe(this, &CameraController::StopMovement);
+    bus.OnSetPlayerTransform.Subscribe(this, &CameraController::SetPlayerTransform);
 }
 
 void CameraController::StopMovement() {
     follower->follow = false;
+    for (Engine::VirtualCamera* cam : {playingCam.Get(), boostCam.Get()}) {
+        cam->follow.Reset();
+        cam->lookAt.Reset();
+    }
+}
+
+void CameraController::SetPlayerTransform(Engine::Object& player) {
+    Engine::Object& skater = player.transform().GetChild(0)->object();
+    for (Engine::VirtualCamera* cam : {playingCam.Get(), boostCam.Get()}) {
+        cam->follow = skater.weak();
+        cam->lookAt = skater.weak();
+    }
 }
 
 void CameraController::SwitchToPlayingCam() {

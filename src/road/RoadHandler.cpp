@@ -35,6 +35,10 @@ void RoadHandler::Update() {
     if (isInputEnabled && input.held()) {
         axis = input.VerticalAxis();
         verticalOffset += axis / static_cast<float>(sensitivity);
+    } else {
+        // A lifted finger drags nothing: the spacing goes back to rest instead of being held
+        // at the last move until the next touch.
+        axis = 0;
     }
     IceRoad::Relax(verticalOffset, refY, pathplacementDistance, refDistance, onSpeedBoost, kRestSpacing,
                    world().time().deltaTime);

@@ -16,8 +16,8 @@ class RoadVisualizer;
 // step, while the road grows, every point takes the place of the one in front of it and the front
 // point moves ahead by the spacing and up or down by the slope. Each frame the finger's vertical
 // drag adds to the slope; each growing step it also shortens (drag up) or lengthens (drag down)
-// the spacing, which the road raises as OnSpeedChange: the player's speed signal. Between drags
-// both relax towards level and a spacing of 0.25.
+// the spacing, which the road raises as OnSpeedChange: the player's speed signal. Between drags,
+// and from the frame after the finger lifts, both relax towards level and a spacing of 0.25.
 //
 // It grows from ONLevelStart until the win, the game over or the opponent's win. The frame update
 // and the physics step share the slope, the spacing and the axis; within a step the signal may
@@ -72,7 +72,7 @@ public:
 private:
     std::vector<Engine::SplinePoint> points;
     Vec3 pos;
-    float axis = 0; // the last vertical pointer axis read while the finger was down
+    float axis = 0; // this frame's vertical pointer axis while the finger is down, else 0
     Engine::Weak<RoadParticleHandler> particleHandler;
     Engine::Weak<RoadVisualizer> roadVisualizer;
     Engine::Weak<Engine::Object> icicleTracker;

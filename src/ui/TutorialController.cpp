@@ -3,6 +3,9 @@
 #include "core/EventManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraBrain.h"
 #include "platform/sequence/Tween.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Canvas.h"
@@ -61,8 +64,24 @@ void TutorialController::SetPlayerTransform(Engine::Object& player) {
 void TutorialController::ShowTutorial() {
     Engine::Object* player = playerTransform.Get();
     if (player && tutorialIndex <= static_cast<int>(tutorialDistances.size()) - 1 &&
-        player->transform().position().z >= currentTutorialDistance && canShow)
+        player->transform().position().z >= currentTutorialDistance && canShow && ViewShowsSkater(*player))
         ShowCurrentTutorial(tutorialIndex);
+}
+
+// A tip freezes the frame it opens on, so it waits for one that shows the skater: the view done
+// blending from one camera to the next, and the skater's feet on screen.
+bool TutorialController::ViewShowsSkater(const Engine::Object& player) const {
+    const Engine::Camera* camera = Engine::Camera::Main(world());
+    if (!camera) return true;
+    if (const auto* brain = camera->object().GetComponent<Engine::CameraBrain>();
+        brain && brain->isBlending())
+        return false;
+    const Engine::Transform& t = player.transform();
+    Vec3 feet = t.childCount() > 0 ? t.GetChild(0)->position() : t.position();
+    const Engine::Input& input = world().System<Engine::Input>();
+    float aspect =
+        static_cast<float>(input.screenWidth()) / static_cast<float>(std::max(input.screenHeight(), 1));
+    return camera->WorldToViewportPoint(feet, aspect).OnScreen(camera->nearClipPlane, camera->farClipPlane);
 }
 
 void TutorialController::ShowCurrentTutorial(int index) {

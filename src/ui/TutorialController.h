@@ -18,7 +18,8 @@ class Text;
 // The first play's tips. When the player's z reaches the next of `tutorialDistances`, the game
 // freezes (time scale 0) and the panel shows that tip's text with a hand that demonstrates the
 // gesture; a tap on the panel, no sooner than 0.4 s of unscaled time later, closes it and resumes
-// the game. The last tap stores "Tutorial" = 1, and from then on the component does nothing.
+// the game. A tip waits for a view that has settled on the skater, so the frozen frame shows it.
+// The last tap stores "Tutorial" = 1, and from then on the component does nothing.
 // Child order: 0 holds the card, whose child 0 carries the text on its child 0 and whose child 1
 // is the hand; 1 is the tap-to-continue prompt. The canvas group is on the component's object,
 // which the content starts hidden (alpha 0, not blocking). It runs on while the game is frozen.
@@ -54,4 +55,5 @@ public:
 
 private:
     void AnimateHand(float fromY, float toY, bool smooth);
+    [[nodiscard]] bool ViewShowsSkater(const Engine::Object& player) const;
 };

@@ -49,9 +49,19 @@ struct SpeedChange {
     float spacing;
 };
 
+// The tap that starts the level, then a flick down whose last move comes in the frame before the
+// lift; nothing touches the screen after it.
+const char* kFlick = R"(0.50 down 270 480
+0.55 up   270 480
+1.00 down 270 700
+1.02 move 270 300
+1.04 up   270 300
+)";
+
 class RoadRun : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Runs the level for 5 s under the input script `input` and gathers its speed signal.
+    void Run(const char* input) {
         std::filesystem::path content = dir.path() / "content";
         std::filesystem::create_directories(content / "scenes");
         std::filesystem::create_directory_symlink(std::filesystem::path(RIMEWAY_CONTENT_DIR) / "prefabs",
@@ -59,7 +69,7 @@ protected:
         std::ofstream(content / "build.json") << R"({"scenes": ["scenes/empty.json", "scenes/road.json"]})";
         std::ofstream(content / "scenes" / "empty.json") << R"({"name": "empty", "objects": []})";
         std::ofstream(content / "scenes" / "road.json") << kScene;
-        std::ofstream(dir / "drag.input") << kInput;
+        std::ofstream(dir / "drag.input") << input;
 
         ProgramResult run =
             RunProgram(dir, RIMEWAY_BINARY,
@@ -89,6 +99,7 @@ protected:
 };
 
 TEST_F(RoadRun, ARaceSignalsTheSpacingEveryStepFromTheLevelStart) {
+    ASSERT_NO_FATAL_FAILURE(Run(kInput));
     ASSERT_FALSE(changes.empty());
     EXPECT_DOUBLE_EQ(levelStart, 0.5);
     EXPECT_GE(changes.front().time, levelStart);
@@ -98,6 +109,7 @@ TEST_F(RoadRun, ARaceSignalsTheSpacingEveryStepFromTheLevelStart) {
 }
 
 TEST_F(RoadRun, AClimbShortensTheSpacingAndADiveLengthensIt) {
+    ASSERT_NO_FATAL_FAILURE(Run(kInput));
     std::vector<float> climb = Between(1.1, 1.6), settled = Between(2.8, 3.0), dive = Between(3.1, 3.6);
     ASSERT_FALSE(climb.empty());
     ASSERT_FALSE(dive.empty());
@@ -113,6 +125,16 @@ TEST_F(RoadRun, AClimbShortensTheSpacingAndADiveLengthensIt) {
         EXPECT_GE(s, 0.2f);
         EXPECT_LE(s, 0.6f);
     }
+}
+
+TEST_F(RoadRun, AFlickAtTheLiftPushesTheSpacingOnceAndItReturnsToRest) {
+    ASSERT_NO_FATAL_FAILURE(Run(kFlick));
+    std::vector<float> flick = Between(1.0, 1.5), after = Between(2.5, 5);
+    ASSERT_FALSE(flick.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(*std::max_element(flick.begin(), flick.end()), 0.3f); // the flick did reach the road
+    for (float s : after)
+        EXPECT_NEAR(s, 0.25f, 0.002f);
 }
 
 } // namespace

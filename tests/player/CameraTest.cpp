@@ -89,6 +89,34 @@ TEST_F(CameraRigTest, AFallOrTheOpponentsWinStopsTheRigWhereTheViewStands) {
     }
 }
 
+// The racing and boost views are placed from the skater the player controller announces, and
+// when the player is out they stop where they stand while the skater is thrown on.
+TEST_F(CameraRigTest, TheRacingViewsFollowTheAnnouncedSkaterUntilThePlayerIsOut) {
+    for (auto raise : {&EventManager::ONOnGameOver, &EventManager::ONOnOpponentWin}) {
+        Object& player = world.CreateObject("Player");
+        Object& skater = world.CreateObject("Skater", &player.transform());
+        EventManager::Instance().ONOnSetPlayerTransform(player);
+        for (VirtualCamera* cam : {playing, boost}) {
+            EXPECT_EQ(cam->follow.Get(), &skater);
+            EXPECT_EQ(cam->lookAt.Get(), &skater);
+        }
+        EXPECT_EQ(intro->follow.Get(), nullptr);
+        EventManager::Instance().OnONLevelStart();
+        player.transform().SetPosition({0, 2, 40});
+        Live();
+        Vec3 racing = playing->transform().position();
+        EXPECT_EQ(racing, skater.transform().position() + playing->followOffset);
+
+        (EventManager::Instance().*raise)();
+        player.transform().SetPosition({0, 6, 55});
+        Live();
+        EXPECT_EQ(playing->transform().position(), racing);
+        EXPECT_EQ(playing->follow.Get(), nullptr);
+        EXPECT_EQ(boost->follow.Get(), nullptr);
+        world.Destroy(player);
+    }
+}
+
 // Moves its object along z at a fixed speed, as a racing skater does.
 struct Skate : Engine::Component {
     float speed = 12.5f;

@@ -178,21 +178,26 @@ TEST_F(PlayerRoad, HoldsTheRacerBetweenTailAndFrontAcrossTheWholeSpeedRange) {
             slowest = std::min(slowest, standIn.speed);
         }
     };
-    // A move and a lift leave the axis at the move, which holds the spacing at an end of its band.
-    auto dive = [&] { Swipe(-40, 1, 0.02f); };
-    auto climb = [&] { Swipe(60, 1, 0.02f); };
-    dive();
-    race(200);
-    climb();
-    race(200);
-    dive();
-    race(150);
+    // A finger that keeps moving holds the spacing at an end of its band; lifted, it lets go. The
+    // climbs are gentle, as a racer on a steep ramp is held back by it.
+    auto drag = [&](float pixelsPerFrame, int frames) {
+        Pointer(Engine::PointerEvent::Kind::Down);
+        race(1);
+        for (int i = 0; i < frames; ++i) {
+            pointerY += pixelsPerFrame;
+            Pointer(Engine::PointerEvent::Kind::Move);
+            race(1);
+        }
+        Pointer(Engine::PointerEvent::Kind::Up);
+        race(1);
+    };
+    drag(-30, 200);
+    drag(5, 200);
+    drag(-30, 150);
     Managers::EventManager::Instance().ONOnSpeedBoost(true);
     race(150);
     Managers::EventManager::Instance().ONOnSpeedBoost(false);
-    climb();
-    race(250);
-    Swipe(0, 1, 0.02f);
+    drag(5, 250);
     race(200);
 
     EXPECT_GT(fastest, 29.5f);

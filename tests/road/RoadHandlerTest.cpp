@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,22 +85,28 @@ TEST(RoadHandler, StillFingerRelaxesSlopeAndSpacingAndTheRoadRunsLevel) {
 
 class AfterTheLift : public ::testing::TestWithParam<float> {};
 
-// After the lift the last movement keeps nudging the spacing every step against its pull back
-// to rest; the slope no longer gets any input and levels out.
-TEST_P(AfterTheLift, AxisKeepsItsLastValue) {
+// A flick at the moment of lifting pushes the spacing for the steps of that one frame at most;
+// from then on the lifted finger drags nothing, and slope and spacing settle back to rest.
+TEST_P(AfterTheLift, TheSpacingReturnsToRest) {
     float pixels = GetParam();
     RoadScene scene;
     scene.StartLevel();
     scene.Press();
     scene.Drag(pixels, 10);
-    scene.Release();
-    scene.Step(100);
-    EXPECT_FLOAT_EQ(scene.road->lastAxis(), pixels * Engine::Input::kAxisScale);
-    EXPECT_NEAR(scene.road->slope(), 0, 1e-4f);
     float pull = pixels > 0 ? -1.0f : 1.0f;
-    EXPECT_GT((scene.road->spacing() - RoadHandler::kRestSpacing) * pull, 0.01f);
-    for (size_t i = scene.log->size() - 50; i < scene.log->size(); ++i)
-        EXPECT_GT((scene.log->entries[i].spacing - RoadHandler::kRestSpacing) * pull, 0.01f);
+    ASSERT_GT((scene.road->spacing() - RoadHandler::kRestSpacing) * pull, 0.015f);
+    scene.Release();
+    scene.Step(2);
+    EXPECT_EQ(scene.road->lastAxis(), 0);
+    size_t lifted = scene.log->size();
+    scene.Step(100);
+    EXPECT_NEAR(scene.road->slope(), 0, 1e-4f);
+    EXPECT_NEAR(scene.road->spacing(), RoadHandler::kRestSpacing, 1e-3f);
+    // The way back is steady: each step's signal is nearer rest than the one before.
+    for (size_t i = lifted + 1; i < scene.log->size(); ++i)
+        EXPECT_LE(std::abs(scene.log->entries[i].spacing - RoadHandler::kRestSpacing),
+                  std::abs(scene.log->entries[i - 1].spacing - RoadHandler::kRestSpacing) + 1e-6f)
+            << "step " << i - lifted;
 }
 
 INSTANTIATE_TEST_SUITE_P(UpAndDown, AfterTheLift, ::testing::Values(6.0f, -6.0f));

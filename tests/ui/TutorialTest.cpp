@@ -1,6 +1,9 @@
 #include "UiTestSupport.h"
 
 #include "core/EventManager.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraBrain.h"
+#include "platform/render/VirtualCamera.h"
 #include "platform/storage/PreferenceStore.h"
 #include "ui/TutorialController.h"
 
@@ -103,6 +106,42 @@ TEST_F(TutorialTest, FirstPlayShowsTheTipsInOrderAndTheLastTapFinishesTheTutoria
 
     level.MoveTo(200);
     EXPECT_FALSE(level.frozen()) << "no tip opens again in this level";
+}
+
+// The frame a tip freezes is the one the player looks at while reading it: the tip waits while
+// the view looks away from the skater and while it blends over to it, and opens once it rests.
+TEST_F(TutorialTest, ATipWaitsForAViewThatHasSettledOnTheSkater) {
+    Level level({10});
+    Object& skater = level.world.CreateObject("Skater", &level.player->transform());
+    Object& main = level.world.CreateObject("Main Camera");
+    main.tag = "MainCamera";
+    const auto& camera = main.AddComponent<Engine::Camera>();
+    auto& brain = main.AddComponent<Engine::CameraBrain>();
+    brain.blendTime = 0.5f;
+    auto& away = level.world.CreateObject("Away").AddComponent<Engine::VirtualCamera>();
+    away.priority = 20;
+    away.transform().SetPosition({0, 2, 40}); // looking on along the course, the skater behind it
+    auto& chase = level.world.CreateObject("Chase").AddComponent<Engine::VirtualCamera>();
+    chase.priority = 10;
+    chase.follow = skater.weak();
+    chase.lookAt = skater.weak();
+    chase.followOffset = {0, 2, -6};
+    level.MoveTo(0); // the view takes its first place, short of the tip
+
+    for (int i = 0; i < 30; ++i)
+        level.MoveTo(12 + 0.1f * static_cast<float>(i));
+    EXPECT_FALSE(level.frozen()) << "the view does not show the skater";
+
+    chase.priority = 30;
+    int frames = 0;
+    while (!level.frozen() && frames < 120)
+        level.MoveTo(15 + 0.1f * static_cast<float>(++frames));
+    ASSERT_TRUE(level.frozen());
+    EXPECT_GE(frames, 29) << "a 0.5 s blend runs for 30 frames";
+    EXPECT_FALSE(brain.isBlending());
+    EXPECT_EQ(brain.activeCamera(), &chase);
+    Engine::ViewportPoint feet = camera.WorldToViewportPoint(skater.transform().position(), 540.0f / 960);
+    EXPECT_TRUE(feet.OnScreen(camera.nearClipPlane, camera.farClipPlane));
 }
 
 TEST_F(TutorialTest, ATapIsIgnoredForTheFirstFourTenthsOfASecond) {

@@ -1,8 +1,12 @@
 #include "platform/render/Camera.h"
 
 #include "platform/core/World.h"
+#include "platform/render/CameraMatrices.h"
+
+#include <glm/vec4.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Engine {
@@ -41,6 +45,18 @@ Camera::Camera() {
 Camera::~Camera() {
     auto& cameras = LiveCameras();
     cameras.erase(std::find(cameras.begin(), cameras.end(), this));
+}
+
+ViewportPoint Camera::WorldToViewportPoint(Vec3 point, float aspect) const {
+    glm::vec4 clip = ViewProjection(*this, aspect) * glm::vec4(point.x, point.y, point.z, 1);
+    // The projection's w is the depth along the view axis; dividing by its size keeps a point
+    // behind the camera on its own side of the screen's middle.
+    float w = std::abs(clip.w) > 1e-6f ? std::abs(clip.w) : 1e-6f;
+    return {0.5f + 0.5f * clip.x / w, 0.5f + 0.5f * clip.y / w, clip.w};
+}
+
+bool Camera::CullsNear(Vec3 centre, float radius) const {
+    return nearCullDistance > 0 && (centre - transform().position()).Length() + radius < nearCullDistance;
 }
 
 Camera* Camera::Main(const World& world) {

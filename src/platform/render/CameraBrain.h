@@ -11,7 +11,9 @@ class VirtualCamera;
 // Sits on the main camera and gives it the view of the winning virtual camera (see
 // VirtualCamera), once a frame after every LateUpdate. When the winner changes the view eases from
 // the old camera, which keeps moving, to the new one over `blendTime` seconds of game time; a
-// change during a blend starts a new blend from the view as it stands. With no virtual camera
+// change during a blend starts a new blend from the view as it stands. When the new camera looks
+// at a target, the blend swings round that target and keeps facing it, so a subject framed at
+// both ends stays in frame all the way. With no virtual camera
 // enabled the view stays where it was. The object's transform carries the view, and the Camera
 // on the same object, if any, takes the field of view.
 class CameraBrain : public Component {
@@ -36,6 +38,8 @@ private:
         float fieldOfView = 60;
     };
     [[nodiscard]] static View ViewOf(const VirtualCamera& camera);
+    [[nodiscard]] static View AroundFocus(const View& from, const View& to, Vec3 focus, float eased,
+                                          float fieldOfView);
     [[nodiscard]] View Current() const;
     void Apply(const View& view);
 

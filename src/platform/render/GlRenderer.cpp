@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraMatrices.h"
 #include "platform/render/SceneEnvironment.h"
 #include "platform/render/Window.h"
 
@@ -126,17 +127,13 @@ void GlRenderer::Render(int width, int height) {
 
 void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height, bool first) {
     const Transform& t = camera.transform();
+    drawing = &camera;
     cameraRotation = t.rotation();
     cameraPos = ToGlm(t.position());
     cameraRight = ToGlm(cameraRotation * Vec3::Right());
     cameraUp = ToGlm(cameraRotation * Vec3::Up());
     cameraForward = ToGlm(cameraRotation * Vec3::Forward());
-    float aspect = static_cast<float>(width) / static_cast<float>(height);
-    float nearPlane = std::max(camera.nearClipPlane, 1e-3f);
-    float farPlane = std::max(camera.farClipPlane, nearPlane * 2);
-    glm::mat4 projection = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)),
-                                            aspect, nearPlane, farPlane);
-    viewProj = projection * ViewMatrix(t.position(), cameraRotation);
+    viewProj = ViewProjection(camera, static_cast<float>(width) / static_cast<float>(height));
     pixelsPerUnit = static_cast<float>(height) * 0.5f /
                     std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
     frustum = FrustumOf(viewProj);

@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "platform/render/CameraSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine {
@@ -16,6 +17,12 @@ float Approach(float damping, float dt) {
     if (damping <= 0) return 1;
     if (dt <= 0) return 0;
     return 1 - std::exp(-dt * 4.6f / damping);
+}
+
+// One axis of the follow: eased towards `wanted`, then held within `maxLag` of it.
+float FollowAxis(float current, float wanted, float damping, float maxLag, float dt) {
+    float r = current + (wanted - current) * Approach(damping, dt);
+    return maxLag > 0 ? std::clamp(r, wanted - maxLag, wanted + maxLag) : r;
 }
 
 } // namespace
@@ -34,7 +41,13 @@ void VirtualCamera::Place(float dt) {
     if (Object* target = follow.Get()) {
         const Transform& tt = target->transform();
         Vec3 wanted = tt.position() + (offsetInTargetSpace ? tt.rotation() * followOffset : followOffset);
-        t.SetPosition(placed_ ? Vec3::Lerp(t.position(), wanted, Approach(followDamping, dt)) : wanted);
+        if (placed_) {
+            Vec3 p = t.position();
+            wanted = {FollowAxis(p.x, wanted.x, followDamping.x, followMaxLag.x, dt),
+                      FollowAxis(p.y, wanted.y, followDamping.y, followMaxLag.y, dt),
+                      FollowAxis(p.z, wanted.z, followDamping.z, followMaxLag.z, dt)};
+        }
+        t.SetPosition(wanted);
     }
     if (Object* target = lookAt.Get()) {
         Vec3 towards = target->transform().position() + lookAtOffset - t.position();

@@ -12,16 +12,19 @@ namespace Engine {
 //
 // Every enabled virtual camera places itself once a frame, after all LateUpdates: at its follow
 // target plus `followOffset` (turned with the target when `offsetInTargetSpace`), facing its
-// look-at target plus `lookAtOffset`. Without a follow target it stays where its parent and code
-// put it; without a look-at target it keeps its own rotation. Cameras off the view keep placing
-// themselves, so a switch never starts from a stale pose.
+// look-at target plus `lookAtOffset`. Each world axis of the position eases on its own damping
+// and, where `followMaxLag` gives a limit, never trails the wanted place by more than it, so a
+// damped camera still keeps a fast target where its framing needs it. Without a follow target it
+// stays where its parent and code put it; without a look-at target it keeps its own rotation.
+// Cameras off the view keep placing themselves, so a switch never starts from a stale pose.
 class VirtualCamera : public Component {
 public:
     int priority = 10;
     Weak<Object> follow;
     Vec3 followOffset{0, 3, -6};
     bool offsetInTargetSpace = false;
-    float followDamping = 0; // seconds to cover most of the way to the wanted position; 0 snaps
+    Vec3 followDamping; // per world axis, seconds to cover most of the way there; 0 snaps
+    Vec3 followMaxLag;  // per world axis, the most the camera trails its wanted place; 0 for no limit
     Weak<Object> lookAt;
     Vec3 lookAtOffset;
     float lookAtDamping = 0; // seconds, as followDamping, for the turn
@@ -33,6 +36,7 @@ public:
             .Add("followOffset", &VirtualCamera::followOffset)
             .Add("offsetInTargetSpace", &VirtualCamera::offsetInTargetSpace)
             .Add("followDamping", &VirtualCamera::followDamping)
+            .Add("followMaxLag", &VirtualCamera::followMaxLag)
             .Add("lookAt", &VirtualCamera::lookAt)
             .Add("lookAtOffset", &VirtualCamera::lookAtOffset)
             .Add("lookAtDamping", &VirtualCamera::lookAtDamping)

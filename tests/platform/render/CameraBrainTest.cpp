@@ -187,7 +187,7 @@ TEST_F(CameraBrainTest, DampedFollowLagsThenSettlesAndLookAtFacesTheTarget) {
     cam.follow = target.weak();
     cam.lookAt = target.weak();
     cam.followOffset = {0, 0, -10};
-    cam.followDamping = 0.5f;
+    cam.followDamping = {0.5f, 0.5f, 0.5f};
     world.Frame(kFrame);
     ExpectNear(view(), {0, 0, -10}); // the first placement snaps
 
@@ -202,10 +202,74 @@ TEST_F(CameraBrainTest, DampedFollowLagsThenSettlesAndLookAtFacesTheTarget) {
     ExpectNear(camera->transform().forward(), {0, 0, 1}, 1e-3f);
 
     target.transform().SetPosition({10, 0, -5});
-    cam.followDamping = 0;
+    cam.followDamping = {};
     world.Frame(kFrame);
     ExpectNear(view(), {10, 0, -15});
     ExpectNear(camera->transform().forward(), {0, 0, 1}, 1e-3f);
+}
+
+// Each axis eases on its own damping, and a lag limit holds an axis within reach of the target
+// however heavy its damping.
+TEST_F(CameraBrainTest, EachAxisFollowsOnItsOwnDampingWithinItsLagLimit) {
+    struct Case {
+        const char* what;
+        Vec3 damping, maxLag;
+        Vec3 low, high; // where the view may stand one frame after the target jumps by (4, 4, 4)
+    };
+    const Case cases[] = {
+        {"snap", {}, {}, {4, 4, 4}, {4, 4, 4}},
+        {"only height damped", {0, 0.5f, 0}, {}, {4, 0.1f, 4}, {4, 1, 4}},
+        {"height damped, held within one unit", {0, 0.5f, 0}, {0, 1, 0}, {4, 3, 4}, {4, 3, 4}},
+        {"all damped, lag limits of 2 and 0.5", {1, 1, 1}, {2, 0.5f, 0}, {2, 3.5f, 0.05f}, {2, 3.5f, 1}},
+    };
+    Object& target = world.CreateObject("Target");
+    auto& cam = AddCamera("Chase", 25, {});
+    cam.follow = target.weak();
+    cam.followOffset = {};
+    for (const Case& c : cases) {
+        target.transform().SetPosition({});
+        cam.followDamping = {};
+        world.Frame(kFrame);
+        ASSERT_NEAR(view().SqrLength(), 0, 1e-8f) << c.what;
+        cam.followDamping = c.damping;
+        cam.followMaxLag = c.maxLag;
+        target.transform().SetPosition({4, 4, 4});
+        world.Frame(kFrame);
+        Vec3 v = view();
+        EXPECT_GE(v.x, c.low.x - 1e-4f) << c.what;
+        EXPECT_LE(v.x, c.high.x + 1e-4f) << c.what;
+        EXPECT_GE(v.y, c.low.y - 1e-4f) << c.what;
+        EXPECT_LE(v.y, c.high.y + 1e-4f) << c.what;
+        EXPECT_GE(v.z, c.low.z - 1e-4f) << c.what;
+        EXPECT_LE(v.z, c.high.z + 1e-4f) << c.what;
+    }
+}
+
+// From behind a subject to in front of it, looking back: a straight blend would pass through the
+// subject and face away from it halfway. A blend to a camera that looks at it swings round it.
+TEST_F(CameraBrainTest, ABlendToACameraWithALookAtTargetKeepsTheTargetInFrame) {
+    brain->blendTime = 0.5f;
+    Object& subject = world.CreateObject("Subject");
+    subject.transform().SetPosition({0, 1, 20});
+    auto& behind = AddCamera("Behind", 25, {0, 3, 12});
+    behind.lookAt = subject.weak();
+    auto& ahead = AddCamera("Ahead", 10, {2, 2, 26});
+    ahead.lookAt = subject.weak();
+    world.Frame(kFrame);
+    ahead.priority = 30;
+    int frames = 0;
+    do {
+        world.Frame(kFrame);
+        ++frames;
+        ViewportPoint p = camera->WorldToViewportPoint(subject.transform().position(), 540.0f / 960);
+        EXPECT_NEAR(p.x, 0.5f, 1e-3f) << "frame " << frames;
+        EXPECT_NEAR(p.y, 0.5f, 1e-3f) << "frame " << frames;
+        float distance = Vec3::Distance(view(), subject.transform().position());
+        EXPECT_GT(distance, 5.5f) << "frame " << frames; // never nearer than either end
+        EXPECT_LT(distance, 8.6f) << "frame " << frames;
+    } while (brain->isBlending() && frames < 60);
+    EXPECT_GE(frames, 29);
+    ExpectNear(view(), {2, 2, 26});
 }
 
 TEST_F(CameraBrainTest, OffsetInTargetSpaceTurnsWithTheTarget) {
@@ -230,6 +294,55 @@ TEST(CameraMain, PrefersTheTaggedCameraAndSkipsDisabledOnes) {
     EXPECT_EQ(Camera::Main(world), &main);
     main.SetEnabled(false);
     EXPECT_EQ(Camera::Main(world), &plain);
+}
+
+} // namespace
+
+namespace {
+
+// A camera at (0, 1, 0) looking along +z with a vertical field of view of 60 degrees, on a screen
+// twice as tall as it is wide: where points land, from the bottom left corner.
+TEST(CameraProjection, PointsLandWhereTheViewPutsThem) {
+    World world;
+    Object& o = world.CreateObject("Camera");
+    o.transform().SetPosition({0, 1, 0});
+    auto& camera = o.AddComponent<Camera>();
+    camera.fieldOfView = 60;
+    const float aspect = 0.5f;
+    const float edge = 10 * std::tan(30 * 3.14159265f / 180); // half the height seen at 10 units
+    struct Case {
+        const char* what;
+        Vec3 point;
+        float x, y, depth;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0, 1, 10}, 0.5f, 0.5f, 10},
+        {"top edge", {0, 1 + edge, 10}, 0.5f, 1, 10},
+        {"bottom edge", {0, 1 - edge, 10}, 0.5f, 0, 10},
+        {"right edge", {edge * aspect, 1, 10}, 1, 0.5f, 10},
+        {"a quarter down, twice as far", {0, 1 - edge, 20}, 0.5f, 0.25f, 20},
+        {"behind", {0, 1, -5}, 0.5f, 0.5f, -5},
+    };
+    for (const Case& c : cases) {
+        ViewportPoint p = camera.WorldToViewportPoint(c.point, aspect);
+        EXPECT_NEAR(p.x, c.x, 1e-4f) << c.what;
+        EXPECT_NEAR(p.y, c.y, 1e-4f) << c.what;
+        EXPECT_NEAR(p.depth, c.depth, 1e-3f) << c.what;
+    }
+    EXPECT_TRUE(camera.WorldToViewportPoint({0, 1, 10}, aspect).OnScreen(0.3f, 1000));
+    EXPECT_FALSE(camera.WorldToViewportPoint({0, 1, -5}, aspect).OnScreen(0.3f, 1000));
+    EXPECT_FALSE(camera.WorldToViewportPoint({0, 1, 0.1f}, aspect).OnScreen(0.3f, 1000));
+
+    o.transform().SetEulerAngles({0, 90, 0}); // now looking along +x
+    ViewportPoint turned = camera.WorldToViewportPoint({10, 1, 0}, aspect);
+    EXPECT_NEAR(turned.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(turned.depth, 10, 1e-3f);
+
+    camera.nearCullDistance = 4;
+    EXPECT_TRUE(camera.CullsNear({0, 1, 2}, 1.5f));
+    EXPECT_FALSE(camera.CullsNear({0, 1, 3}, 1.5f)); // it reaches out past the distance
+    camera.nearCullDistance = 0;
+    EXPECT_FALSE(camera.CullsNear({0, 1, 0}, 0.1f));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -262,6 +263,35 @@ TEST_F(GlRendererTest, MeshesOutsideTheViewAreSkipped) {
     EXPECT_EQ(renderer().stats().culled, 2);
     EXPECT_FALSE(IsDark(PixelAt(shot, {0, 0, -0.5f})));
     EXPECT_FALSE(IsDark(shot.At(99, 50))) << "the sphere reaching in at the right edge";
+}
+
+// What Camera::WorldToViewportPoint reports is where the renderer draws, for a camera that is
+// turned and raised as a chase camera is; and a small mesh close to the camera is left out.
+TEST_F(GlRendererTest, TheReportedProjectionIsWhereThingsAreDrawnAndNearSmallMeshesAreLeftOut) {
+    Camera& camera = DarkCamera();
+    camera.transform().SetPosition({1, 3, -6});
+    camera.transform().SetEulerAngles({14, -8, 0});
+    camera.nearCullDistance = 3;
+    auto white = MaterialOf({1, 1, 1}, "Unlit");
+    const int width = 120, height = 200;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const Vec3 points[] = {{0, 0, 1}, {-1.2f, 0.4f, 3}, {1.5f, -0.6f, 0}};
+    for (Vec3 p : points)
+        AddShape("Mark", "Sphere", p, white, {0.3f, 0.3f, 0.3f});
+    Vec3 near = camera.transform().position() + camera.transform().forward() * 2;
+    MeshRenderer& close = AddShape("Close", "Box", near, white, {0.5f, 0.5f, 0.5f});
+    Bitmap shot = Shoot(width, height);
+    for (Vec3 p : points) {
+        ViewportPoint v = camera.WorldToViewportPoint(p, aspect);
+        ASSERT_TRUE(v.OnScreen(camera.nearClipPlane, camera.farClipPlane));
+        int x = static_cast<int>(v.x * width), y = static_cast<int>((1 - v.y) * height);
+        EXPECT_FALSE(IsDark(shot.At(x, y))) << p.x << ", " << p.y << ", " << p.z;
+        EXPECT_TRUE(IsDark(shot.At(std::min(x + 12, width - 1), y))) << "the mark is small";
+    }
+    EXPECT_TRUE(IsDark(shot.At(width / 2, height / 2))) << "the box close to the camera is not drawn";
+    camera.nearCullDistance = 0;
+    Bitmap all = Shoot(width, height);
+    EXPECT_FALSE(IsDark(all.At(width / 2, height / 2))) << close.object().name << " shows without the cull";
 }
 
 TEST(GlMeshTest, BlendShapeWeightsArePercentOfTheirOffsets) {

@@ -25,7 +25,7 @@ const char* kScene = R"({"objects": [
         {"type": "CameraBrain", "blendTime": 0.25}]},
     {"name": "Rig", "children": [
         {"name": "Playing", "components": [{"type": "VirtualCamera", "priority": 5,
-            "follow": {"ref": "Skater"}, "followOffset": [0, 4, -8], "followDamping": 0.2, "lookAt": {"ref": "Skater"}}]}]},
+            "follow": {"ref": "Skater"}, "followOffset": [0, 4, -8], "followDamping": [0.2, 0.2, 0.2], "lookAt": {"ref": "Skater"}}]}]},
     {"name": "Skater", "components": [
         {"type": "MeshFilter", "mesh": "Capsule", "size": [1, 1, 1]},
         {"type": "MeshRenderer", "material": {"color": [0, 0, 1]}, "castShadows": false},

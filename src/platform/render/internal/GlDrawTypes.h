@@ -77,12 +77,6 @@ inline glm::mat4 WorldMatrix(const Transform& t) {
     return t.parent() ? WorldMatrix(*t.parent()) * LocalMatrix(t) : LocalMatrix(t);
 }
 
-// The world is left-handed with the camera looking along +z; GL's eye space looks along -z.
-inline glm::mat4 ViewMatrix(Vec3 position, Quat rotation) {
-    glm::mat4 camera = glm::translate(glm::mat4(1), ToGlm(position)) * glm::mat4_cast(ToGlm(rotation));
-    return glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(camera);
-}
-
 inline Look LookOf(const std::string& shader, Blend& blend) {
     if (shader == "Ice") return Look::Ice;
     if (shader == "Glass") {

@@ -75,6 +75,7 @@ struct GlRenderer::Impl {
 
     // Pass state.
     glm::mat4 viewProj{1};
+    const Camera* drawing = nullptr; // the camera whose view is being gathered
     glm::vec3 cameraPos{0};
     float pixelsPerUnit = 1; // on screen, of a length one unit from the camera, square to the view
     glm::vec3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};

@@ -1,6 +1,7 @@
 #include "platform/render/internal/GlRendererImpl.h"
 
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -86,7 +87,9 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
     float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                             glm::length(glm::vec3(model[2]))});
     // Morphing meshes reach past their base bounds; there are few of them, so they are not culled.
-    if (data->blendShapes.empty() && Outside(frustum, centre, entry->radius * scale)) {
+    if (data->blendShapes.empty() &&
+        (Outside(frustum, centre, entry->radius * scale) ||
+         (drawing && drawing->CullsNear({centre.x, centre.y, centre.z}, entry->radius * scale)))) {
         ++stats.culled;
         return;
     }
