@@ -159,6 +159,9 @@ bool Session::Frame(float unscaledDeltaTime) {
 
     auto begin = WallClock::now();
     world.Frame(unscaledDeltaTime);
+    // Writes another process kept out; nothing waiting costs nothing.
+    Engine::PreferenceStore::Shared().RetryPending();
+    Engine::AnalyticsService::Shared().RetryPending();
     auto end = WallClock::now();
 
     double micros = MicrosBetween(begin, end);

@@ -1,6 +1,7 @@
 #include "ui/LeaderboardPopup.h"
 
 #include "analytics/AnalyticsTracking.h"
+#include "platform/core/Saturating.h"
 #include "platform/core/World.h"
 #include "platform/services/Leaderboard.h"
 #include "ui/Easings.h"
@@ -16,7 +17,7 @@ void ShowLeaderboardPopup(Engine::World& world, bool success) {
         if (const auto* tracking = world.FindObjectOfType<AnalyticsTracking>())
             score.seconds = tracking->levelTime();
         if (const auto* summary = world.FindObjectOfType<Summary>())
-            score.coins = summary->gatheredCoin * summary->multiplier;
+            score.coins = Engine::SaturatingMultiply(summary->gatheredCoin, summary->multiplier);
         board.ReportScore(score);
     }
     board.Show(success);

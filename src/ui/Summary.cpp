@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/EventManager.h"
+#include "platform/core/Saturating.h"
 #include "platform/core/World.h"
 #include "platform/sequence/Invoker.h"
 #include "platform/sequence/Tween.h"
@@ -29,7 +30,10 @@ void Summary::Describe(Engine::FieldList<Summary>& f) {
 
 void Summary::Start() {
     PreferenceStore& prefs = PreferenceStore::Shared();
-    hasReward = prefs.GetInt("RewardIndex") < static_cast<int>(rewardSprites.size());
+    // Past the last reward means every reward is claimed; below the first is a damaged value.
+    int rewardCount = static_cast<int>(rewardSprites.size());
+    int rewardIndex = prefs.GetIntIn("RewardIndex", 0, rewardCount);
+    hasReward = rewardIndex < rewardCount;
     canvasGroup = On<Engine::CanvasGroup>(object());
     Object& panel = ChildOf(object(), 0);
     summaryPanel = panel.weak();
@@ -50,8 +54,8 @@ void Summary::Start() {
         rewardPercentage = On<Engine::Text>(ChildOf(meter, 1));
         purchaseButton = On<Engine::Button>(ChildOf(meter, 2));
         purchaseButton->onClick.AddListener(this, &Summary::Purchase);
-        currentPercentage = static_cast<float>(prefs.GetInt("Percent"));
-        rewardFillImage->sprite = rewardSprites[static_cast<size_t>(prefs.GetInt("RewardIndex"))];
+        currentPercentage = static_cast<float>(prefs.GetIntIn("Percent", 0, 100));
+        rewardFillImage->sprite = rewardSprites[static_cast<size_t>(rewardIndex)];
         rewardFillImage->fillAmount = currentPercentage / 100;
     }
     auto& bus = Managers::EventManager::Instance();
@@ -68,7 +72,7 @@ void Summary::SetGatheredCoin(int amount) {
 void Summary::SetMultiplier(int mult) {
     multiplier = mult;
     multiplierText->text = std::to_string(mult);
-    rewardText->text = std::to_string(gatheredCoin * multiplier);
+    rewardText->text = std::to_string(Engine::SaturatingMultiply(gatheredCoin, multiplier));
 }
 
 void Summary::ScaleIn(Object& target, float delay) {
@@ -97,7 +101,7 @@ void Summary::ShowSummary() {
 }
 
 void Summary::AddCoin() {
-    Managers::EventManager::Instance().ONOnAddCoin(gatheredCoin * multiplier);
+    Managers::EventManager::Instance().ONOnAddCoin(Engine::SaturatingMultiply(gatheredCoin, multiplier));
 }
 
 void Summary::ShowReward() {
@@ -137,10 +141,10 @@ void Summary::SetInteractable() {
 void Summary::Purchase() {
     purchaseButton->interactable = false;
     PreferenceStore& prefs = PreferenceStore::Shared();
-    int skate = prefs.GetInt("Skate");
-    prefs.SetInt("Skate", skate + 1);
+    // Added in the store, so a claim in another game on the same data counts too.
+    int skate = prefs.AddInt("Skate", 1).value_or(0);
     prefs.SetInt("Percent", 0);
-    prefs.SetInt("RewardIndex", skate + 1);
+    prefs.SetInt("RewardIndex", skate);
     CallLater("ShowLeaderBoard", &Summary::ShowLeaderBoard, 0.2f);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -101,6 +102,20 @@ TEST_F(AnalyticsTrackingTest, FirstStartThenReloadThenWinsAndLosses) {
                           "design - Attempt Level001 value=4", "progression fail Level001 score=12",
                           "design - Fail_Level_Time001 value=12", "progression fail Level001 score=12",
                           "design - Fail_Level_Time001 value=12"}));
+}
+
+TEST_F(AnalyticsTrackingTest, TheAttemptCountStopsAtTheLargestIntAndNeverCountsFromBelowZero) {
+    PreferenceStore& prefs = PreferenceStore::Shared();
+    for (auto [stored, counted] :
+         {std::pair{INT_MAX, INT_MAX}, {INT_MAX - 1, INT_MAX}, {-5, 1}, {INT_MIN, 1}}) {
+        prefs.SetInt("Attempt Level001", stored);
+        Play(1, 0.5, std::nullopt);
+        EXPECT_EQ(prefs.GetInt("Attempt Level001"), counted) << "stored " << stored;
+        std::vector<std::string> sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), "design - Attempt Level001 value=" +
+                                   (std::ostringstream() << static_cast<float>(counted)).str());
+    }
 }
 
 TEST_F(AnalyticsTrackingTest, LevelTwelveNamesAndTheReport) {
