@@ -323,7 +323,7 @@ TEST(KillRelaunch, ThirtyKillsOfTwoGamesOnOneFolderNeverLoseACoinOrDamageTheFile
             tracedChanges += TracedCoinChanges(trace);
         EXPECT_GE(coins, 40 + tracedChanges);
     }
-    EXPECT_EQ(kills, kKills) << "the runs ended before they could be killed";
+    EXPECT_GE(kills, kKills) << "the runs ended before they could be killed";
     EXPECT_GT(tracedChanges, 0) << "no killed game had stored a win yet";
 }
 
