@@ -1,5 +1,6 @@
 // The input-script parser on any text: it accepts a script or names the line that is wrong.
 #include "Scratch.h"
+#include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A rejected script keeps nothing and says why.
     if (!ok && (error.empty() || !script.events().empty())) std::abort();
     if (ok) {
-        Engine::Input input;
+        Engine::World world;
+        Engine::Input& input = world.System<Engine::Input>();
         input.SetScreenSize(1080, 1920);
         script.QueueAll(input);
     }

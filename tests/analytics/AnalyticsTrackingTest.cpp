@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <sstream>
@@ -139,6 +140,18 @@ TEST_F(AnalyticsTrackingTest, ReportWithoutAQueueIsOneClearLine) {
     std::ostringstream out, err;
     EXPECT_EQ(RunAnalyticsReport((dir_ / "nothing-here").string(), out, err), 1);
     EXPECT_NE(err.str().find("no analytics recorded yet"), std::string::npos);
+}
+
+TEST_F(AnalyticsTrackingTest, ReportOnADamagedQueueIsOneLineWhateverTheDamageQuotes) {
+    // A damaged schema whose error quotes an object name with a line break in it.
+    std::filesystem::create_directories(dir_ / "damaged");
+    std::filesystem::copy_file(std::string(RIMEWAY_TEST_DIR) + "/analytics/fixtures/schema-with-line-break.db",
+                               dir_ / "damaged" / "analytics.db");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunAnalyticsReport((dir_ / "damaged").string(), out, err), 1);
+    std::string line = err.str();
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_NE(line.find("analytics.db"), std::string::npos) << line;
 }
 
 TEST(AnalyticsInit, StartsTheServiceAQuarterSecondLaterOnEveryPlatform) {

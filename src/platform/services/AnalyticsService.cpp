@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/OneLine.h"
 #include "platform/core/World.h"
 #include "platform/services/ServiceSettings.h"
 
@@ -48,7 +49,7 @@ int TryOpen(const std::string& path, sqlite3*& db, std::string& error) {
             Exec(db, kSchema, code) && Exec(db, "SELECT count(*) FROM events", code))
             return SQLITE_OK;
     }
-    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    error = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     // Closing would checkpoint the log into the file: leave both as they were found.
     if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
@@ -140,7 +141,7 @@ bool AnalyticsService::Open(const std::string& dataDirectory) {
     if (sqlite3_prepare_v2(db_,
                            "INSERT INTO events(at, kind, status, name, value, score) VALUES(?,?,?,?,?,?)", -1,
                            &insert_, nullptr) != SQLITE_OK) {
-        Log("cannot use the analytics queue " + path + ": " + sqlite3_errmsg(db_));
+        Log("cannot use the analytics queue " + path + ": " + OneLine(sqlite3_errmsg(db_)));
         Close();
         return false;
     }
@@ -153,7 +154,7 @@ void AnalyticsService::Close() {
         sqlite3_busy_timeout(db_, static_cast<int>(kClosingLockWait.count()));
         if (!Flush())
             Log("lost " + std::to_string(pending_.size()) + " analytics events: cannot queue them in " +
-                path_ + " (" + sqlite3_errmsg(db_) + ")");
+                path_ + " (" + OneLine(sqlite3_errmsg(db_)) + ")");
     }
     pending_.clear();
     dropped_ = 0;
@@ -214,7 +215,7 @@ void AnalyticsService::Store(const char* kind, const char* status, std::string_v
     if (pending_.empty() && StepInsert(insert_, at, kind, status, name, value, score)) return;
     if (pending_.empty()) {
         Log("cannot queue analytics event " + std::string(name) + " in " + path_ + " now (" +
-            sqlite3_errmsg(db_) + "); it and the events after it wait in memory and are tried again");
+            OneLine(sqlite3_errmsg(db_)) + "); it and the events after it wait in memory and are tried again");
         lastTry_ = std::chrono::steady_clock::now();
     }
     if (pending_.size() == kMostWaiting) {
@@ -264,14 +265,14 @@ bool AnalyticsService::ReadAll(const std::string& databasePath, std::vector<Even
         return false;
     }
     if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = databasePath + ": " + sqlite3_errmsg(db);
+        error = databasePath + ": " + OneLine(sqlite3_errmsg(db));
         sqlite3_close(db);
         return false;
     }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT id, at, kind, status, name, value, score FROM events ORDER BY id", -1,
                            &stmt, nullptr) != SQLITE_OK) {
-        error = databasePath + ": " + sqlite3_errmsg(db);
+        error = databasePath + ": " + OneLine(sqlite3_errmsg(db));
         sqlite3_close(db);
         return false;
     }
@@ -292,7 +293,7 @@ bool AnalyticsService::ReadAll(const std::string& databasePath, std::vector<Even
         out.push_back(std::move(e));
     }
     bool ok = rc == SQLITE_DONE;
-    if (!ok) error = databasePath + ": " + sqlite3_errmsg(db);
+    if (!ok) error = databasePath + ": " + OneLine(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return ok;

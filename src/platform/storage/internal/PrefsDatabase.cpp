@@ -1,5 +1,7 @@
 #include "platform/storage/internal/PrefsDatabase.h"
 
+#include "platform/core/OneLine.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -179,7 +181,7 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
     }
     int rc = sqlite3_open_v2(location.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code, std::string message) {
-        error = std::move(message);
+        error = OneLine(message);
         damaged = IsDamage(code);
         // Closing would checkpoint the log into the file and delete it: leave both as they were found.
         if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -197,7 +199,9 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
         if (value != "wal") return fail(SQLITE_READONLY, "cannot use write-ahead logging here");
         if ((rc = Query(db_, "PRAGMA synchronous=NORMAL", value)) != SQLITE_OK)
             return fail(rc, sqlite3_errmsg(db_));
-        if ((rc = Query(db_, "PRAGMA quick_check", value)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+        // The full check, not the quick one: it also finds an index that disagrees with its table,
+        // which would hide a listed key from every read. The file is a few pages.
+        if ((rc = Query(db_, "PRAGMA integrity_check", value)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
         if (value != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + value);
         if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     }
@@ -309,7 +313,7 @@ void PrefsDatabase::Rollback() {
 }
 
 std::string PrefsDatabase::LastError() const {
-    return db_ ? sqlite3_errmsg(db_) : "no database";
+    return OneLine(db_ ? sqlite3_errmsg(db_) : "no database");
 }
 
 } // namespace Engine::internal
