@@ -1,7 +1,6 @@
 #include "ui/LeaderboardPopup.h"
 
 #include "analytics/AnalyticsTracking.h"
-#include "platform/core/Saturating.h"
 #include "platform/core/World.h"
 #include "platform/services/Leaderboard.h"
 #include "ui/Easings.h"
@@ -16,8 +15,7 @@ void ShowLeaderboardPopup(Engine::World& world, bool success) {
         score.level = world.activeSceneIndex();
         if (const auto* tracking = world.FindObjectOfType<AnalyticsTracking>())
             score.seconds = tracking->levelTime();
-        if (const auto* summary = world.FindObjectOfType<Summary>())
-            score.coins = Engine::SaturatingMultiply(summary->gatheredCoin, summary->multiplier);
+        if (const auto* summary = world.FindObjectOfType<Summary>()) score.coins = summary->Reward();
         board.ReportScore(score);
     }
     board.Show(success);

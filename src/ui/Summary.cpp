@@ -72,7 +72,7 @@ void Summary::SetGatheredCoin(int amount) {
 void Summary::SetMultiplier(int mult) {
     multiplier = mult;
     multiplierText->text = std::to_string(mult);
-    rewardText->text = std::to_string(Engine::SaturatingMultiply(gatheredCoin, multiplier));
+    rewardText->text = std::to_string(Reward());
 }
 
 void Summary::ScaleIn(Object& target, float delay) {
@@ -101,7 +101,11 @@ void Summary::ShowSummary() {
 }
 
 void Summary::AddCoin() {
-    Managers::EventManager::Instance().ONOnAddCoin(Engine::SaturatingMultiply(gatheredCoin, multiplier));
+    Managers::EventManager::Instance().ONOnAddCoin(Reward());
+}
+
+int Summary::Reward() const {
+    return Engine::SaturatingMultiply(gatheredCoin, multiplier);
 }
 
 void Summary::ShowReward() {
