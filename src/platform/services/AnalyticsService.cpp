@@ -45,7 +45,9 @@ int TryOpen(const std::string& path, sqlite3*& db, std::string& error) {
     if (code == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, static_cast<int>(AnalyticsService::kLockWait.count()));
-        if (Exec(db, "PRAGMA journal_mode=WAL", code) && Exec(db, "PRAGMA synchronous=NORMAL", code) &&
+        // NORMAL first: a new file is made in the old journal mode before it turns to WAL, and at
+        // FULL that alone syncs five times.
+        if (Exec(db, "PRAGMA synchronous=NORMAL", code) && Exec(db, "PRAGMA journal_mode=WAL", code) &&
             Exec(db, kSchema, code) && Exec(db, "SELECT count(*) FROM events", code))
             return SQLITE_OK;
     }
@@ -215,7 +217,8 @@ void AnalyticsService::Store(const char* kind, const char* status, std::string_v
     if (pending_.empty() && StepInsert(insert_, at, kind, status, name, value, score)) return;
     if (pending_.empty()) {
         Log("cannot queue analytics event " + std::string(name) + " in " + path_ + " now (" +
-            OneLine(sqlite3_errmsg(db_)) + "); it and the events after it wait in memory and are tried again");
+            OneLine(sqlite3_errmsg(db_)) +
+            "); it and the events after it wait in memory and are tried again");
         lastTry_ = std::chrono::steady_clock::now();
     }
     if (pending_.size() == kMostWaiting) {
