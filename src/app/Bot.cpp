@@ -1,6 +1,7 @@
 #include "app/Bot.h"
 
 #include "core/InputHandler.h"
+#include "opponent/OpponentController.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
 #include "road/RoadHandler.h"
+#include "track/EndPoint.h"
 #include "track/EndingMultiplier.h"
 #include "track/Obstacle.h"
 
@@ -32,6 +34,10 @@ constexpr float kWaveHeight = 1.5f; // up and down from it
 constexpr float kWaveSeconds = 8;   // one climb and one dive
 constexpr float kClimbPerGap = 3;   // wanted climb, units per second per unit of height missing
 constexpr float kMaxClimb = 4;      // units per second
+constexpr float kLaunchClimb = 9;   // units per second, the run-up's climb into the upper panels
+constexpr float kRunUp = 10;        // units before the line where the run-up's climb begins
+constexpr float kShortRunUp = 5;    // the same for the panel below the top
+constexpr float kSpareLead = 20;    // units ahead of the opponent that leave time for a run-up
 // Pixels of drag per unit per second of climb missing: about half of what would close the gap in
 // one frame with the level's drag settings, so the correction settles over a few frames instead
 // of overshooting.
@@ -96,6 +102,8 @@ Bot::Bot(Engine::World& world)
     players_.reserve(8);
     roads_.reserve(8);
     walls_.reserve(8);
+    opponents_.reserve(8);
+    endPoints_.reserve(8);
 }
 
 // The bot keeps what it has found between looks, as a player's eyes do: gathering the scene anew
@@ -107,6 +115,8 @@ void Bot::Index() {
     Gather(world_, players_);
     Gather(world_, roads_);
     Gather(world_, walls_);
+    Gather(world_, opponents_);
+    Gather(world_, endPoints_);
     Gather(world_, sceneButtons_);
     sceneObstacles_.clear();
     for (Obstacle* o : Gather<Obstacle>(world_))
@@ -355,6 +365,23 @@ float Bot::WantedHeight(const PlayerController& player, float frontZ, float fron
     if (wall && wall->transform().childCount() > 0 && wall->transform().position().z > frontZ - kFrontTail &&
         InView(wall->transform().position())) {
         const Engine::Transform& t = wall->transform();
+        if (wantedPanel_ < 0 && TimeToSpare(player)) {
+            // Well ahead, a skilled player has room for the run-up that flies over the road's top
+            // into the upper panels, and takes it in some of its wins.
+            launch_ = random_.Int(0, 2) == 0;
+            if (launch_) {
+                wantedPanel_ = t.childCount() - 1 - random_.Int(0, 2);
+                Engine::Trace& trace = world_.trace();
+                if (trace.Enabled()) trace.Begin("bot").Int("panel", wantedPanel_).Bool("launch", true);
+            }
+        }
+        if (launch_) {
+            // Low first, then the steepest climb from the run-up on through the line.
+            auto* end = First(endPoints_);
+            float line = end ? end->transform().position().z : t.position().z;
+            float runUp = wantedPanel_ >= t.childCount() - 1 ? kRunUp : kShortRunUp;
+            return frontZ < line - runUp ? kLowestRoad + 0.5f : kHighestRoad + 3;
+        }
         if (wantedPanel_ < 0) {
             // The panels the skater can reach on the road; higher ones are picked more often.
             int reachable[8], weights = 0, count = 0;
@@ -382,6 +409,12 @@ float Bot::WantedHeight(const PlayerController& player, float frontZ, float fron
     return WantedFrontHeight(world_.time().unscaledTime - driveStartedAt_);
 }
 
+bool Bot::TimeToSpare(const PlayerController& player) {
+    auto* opponent = First(opponents_);
+    return !opponent || !opponent->isAlive ||
+           opponent->transform().position().z < player.transform().position().z - kSpareLead;
+}
+
 void Bot::SceneUnloaded() {
     sceneShownAt_ = -1;
     started_ = false;
@@ -394,6 +427,7 @@ void Bot::SceneUnloaded() {
     indexVersion_ = ~uint64_t{0};
     sceneObstacles_.clear();
     wantedPanel_ = -1;
+    launch_ = false;
     lastPlayerTime_ = -1;
     wasAlive_ = false;
     // The finger stays where it is; a held finger is lifted at the next look.
@@ -536,7 +570,8 @@ void Bot::Steer(float frontHeight, float wanted) {
         lastFrontHeight_ = frontHeight;
         lastStep_ = time.physicsStepCount;
     }
-    float wantedClimb = std::clamp(kClimbPerGap * (wanted - frontHeight), -kMaxClimb, kMaxClimb);
+    float most = launch_ ? kLaunchClimb : kMaxClimb;
+    float wantedClimb = std::clamp(kClimbPerGap * (wanted - frontHeight), -most, most);
     float pixels =
         std::clamp(kPixelsPerClimb * (wantedClimb - climb_), -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
     if (std::abs(pixels) < 0.5f) return;

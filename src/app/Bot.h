@@ -18,7 +18,9 @@ class Object;
 class World;
 } // namespace Engine
 
+class EndPoint;
 class EndingMultiplier;
+class OpponentController;
 class InputHandler;
 class Obstacle;
 class PlayerController;
@@ -111,6 +113,8 @@ private:
     [[nodiscard]] float PlanHeight(Watched& w, const PlayerController& player, float current);
     [[nodiscard]] float WantedHeight(const PlayerController& player, float frontZ, float frontHeight);
     void Record(const Watched& w, bool passed);
+    // Far enough ahead of the opponent, as the screen shows it, for a run-up at the wall.
+    [[nodiscard]] bool TimeToSpare(const PlayerController& player);
     [[nodiscard]] bool InView(Vec3 point) const;
 
     // Still and Lifted are the two frames of a regrip; Tapping is a press to be let go next frame.
@@ -147,12 +151,15 @@ private:
     std::vector<Engine::Weak<PlayerController>> players_;
     std::vector<Engine::Weak<RoadHandler>> roads_;
     std::vector<Engine::Weak<EndingMultiplier>> walls_;
+    std::vector<Engine::Weak<OpponentController>> opponents_;
+    std::vector<Engine::Weak<EndPoint>> endPoints_;
     std::vector<Engine::Weak<Engine::Button>> sceneButtons_;
     std::vector<SeenObstacle> sceneObstacles_;
     std::vector<Fresh> fresh_;
     std::vector<Watched> watched_;
     Engine::Random random_; // the bot's own draws, so the game's draws stay as they are
     int wantedPanel_ = -1;  // the wall panel aimed at in this level
+    bool launch_ = false;   // flying into an upper panel from a steep run-up
     float lastPlayerZ_ = 0;
     double lastPlayerTime_ = -1;
     float speed_ = 12.5f; // the skater's speed along the course as seen, units per second

@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 
+#include "platform/core/Signals.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -21,7 +23,7 @@ using WallClock = std::chrono::steady_clock;
 constexpr double kLongestFrame = 0.25;
 
 int RunWithoutDisplay(const PlayOptions& options, const std::string& why) {
-    std::fprintf(stderr, "rimeway: %s: playing the headless demo with the bot instead\n", why.c_str());
+    std::cerr << "rimeway: " << why << ": playing the headless demo with the bot instead\n";
     SessionOptions demo;
     demo.seed = options.seed;
     demo.tracePath = options.trace;
@@ -67,6 +69,7 @@ void Deliver(const Engine::WindowEvent& event, Engine::World& world, Engine::Inp
 // The played run: the real clock, the window's pointer, one drawn frame per displayed frame, and
 // a sleep until the next frame is due so the target frame rate holds without spinning a core.
 int RunPlay(const PlayOptions& options) {
+    Engine::Signals::CatchStopRequests();
     Engine::WindowSettings settings;
     settings.width = options.width;
     settings.height = options.height;
@@ -76,7 +79,7 @@ int RunPlay(const PlayOptions& options) {
     // Declared before the session, so the GL objects the world holds go while their context lives.
     std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
     if (!window && !options.scene.empty()) {
-        std::fprintf(stderr, "rimeway: %s: the dresser needs a window\n", error.c_str());
+        std::cerr << "rimeway: " << error << ": the dresser needs a window\n";
         return 1;
     }
     if (!window) return RunWithoutDisplay(options, error);
@@ -92,14 +95,14 @@ int RunPlay(const PlayOptions& options) {
     run.soundDevice = true;
     Session session(run);
     if (int code = session.Open(error)) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return code;
     }
     Engine::World& world = session.world();
     Engine::Input& input = session.input();
     Engine::GlRenderer& renderer = world.System<Engine::GlRenderer>();
     if (!renderer.Attach(*window, error)) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return 1;
     }
     world.SetHasWindow(true);
@@ -134,6 +137,6 @@ int RunPlay(const PlayOptions& options) {
     renderer.Detach();
     std::string closing;
     int code = session.Close(closing);
-    if (code != 0) std::fprintf(stderr, "rimeway: %s\n", closing.c_str());
+    if (code != 0) std::cerr << "rimeway: " << closing << "\n";
     return code;
 }

@@ -16,6 +16,7 @@ struct SessionOptions {
     uint64_t seed = 1;
     std::string inputFile; // an input script; empty for none
     bool bot = false;
+    bool solo = false;      // the player's racer touches nothing; the run ends with the opponent's ride
     double seconds = 0;     // unscaled seconds of run; 0 runs until something else ends it
     std::string untilEvent; // a bus event that ends the run at the end of the frame that raised it
     int levels = 0;         // level ends that end the run; 0 for no limit

@@ -13,6 +13,7 @@
 #include "opponent/OutfitPart.h"
 #include "opponent/PlayerInfoController.h"
 #include "platform/core/ComponentRegistry.h"
+#include "track/ContentValidator.h"
 
 void RegisterOpponentComponents(Engine::ComponentRegistry& registry) {
     registry.Register<OpponentRoadHandler>("OpponentRoadHandler");
@@ -27,4 +28,5 @@ void RegisterOpponentComponents(Engine::ComponentRegistry& registry) {
     registry.Register<OpponentInfoSetter>("OpponentInfoSetter");
     registry.Register<PlayerInfoController>("PlayerInfoController");
     FlagPictures::Register();
+    ContentValidator::Add<OpponentRoadHandler>();
 }

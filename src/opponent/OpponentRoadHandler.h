@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+class ContentReport;
 class OpponentController;
 class OpponentRoadVisualizer;
 class RoadParticleHandler;
@@ -38,13 +39,26 @@ public:
     static constexpr float kScrollPerSpacing = 12; // road texture speed per unit of spacing
     static constexpr float kSweepDistance = 18;
     static constexpr float kSweepHalfExtent = 1.6f;
-    static constexpr float kSweepDrop = 0.15f;    // the box's centre sits this far below the racer
-    static constexpr float kLevelRunTime = 1;     // seconds of level running once the box empties
-    static constexpr float kDriftInterval = 0.5f; // seconds between drift draws
-    static constexpr float kDriftRange = 0.3f;    // drift draws lie within +- this
-    static constexpr float kTurnOffDelay = 2;     // seconds from the death to the road vanishing
+    static constexpr float kSweepDrop = 0.15f;          // the box's centre sits this far below the racer
+    static constexpr float kLevelRunTime = 1;           // seconds of level running once the box empties
+    static constexpr float kDriftInterval = 0.5f;       // seconds between drift draws
+    static constexpr float kDriftRange = 0.3f;          // drift draws lie within +- this
+    static constexpr float kTurnOffDelay = 2;           // seconds from the death to the road vanishing
+    static constexpr float kLookAheadHalfHeight = 4.6f; // the look-ahead's box spans heights -1 to 8.2
+    static constexpr float kLookAheadMiddle = 3.6f;
+    static constexpr float kLookAheadHalfWidth = 6; // wide enough to see a swinging ball out of the lane
+    static constexpr float kTimingSlack = 0.15f; // seconds either side of a crossing of a sweeping obstacle
+    static constexpr float kBodyHalfLength = 0.35f;
+    static constexpr float kSteerGain = 0.5f; // axis per unit of height the front is off
+    static constexpr float kSteerDamping = 6; // axis per unit of climb per physics step
 
     static void Describe(Engine::FieldList<OpponentRoadHandler>& f);
+    // The content contract: a sensitivity the steering can ride with, the scroller set, the racer
+    // at child 2 with its controller, riding a little behind the road's front.
+    static void Validate(const OpponentRoadHandler& road, ContentReport& report);
+    static constexpr int kMinSensitivity = 20;  // below, the slope overshoots every correction
+    static constexpr int kMaxSensitivity = 400; // above, the road cannot climb past an obstacle in time
+    static constexpr float kMaxLead = 2;        // units from the racer to the road's front
 
     void Start() override;
     void Update() override;
@@ -52,6 +66,11 @@ public:
 
     // The AI: sets or keeps `axis` from one sweep of the box.
     void CheckObstacles();
+    // The look-ahead's answer for an obstacle whose body fills heights [low, high] while the
+    // racer goes by: steer the front to the nearer side that leaves the racer room, and hold it
+    // there. `frontHeight` is the front's height and `slope` its climb per physics step.
+    [[nodiscard]] static float SteerPast(float low, float high, float racerHeight, float frontHeight,
+                                         float slope, float limit);
     void OnLevelStart();
     void OnStopGenerating();
     // From the collision handler (true, on a boost pickup) and the controller (false, when its
@@ -75,6 +94,10 @@ public:
     [[nodiscard]] float sinceDrift() const { return randomDirectionFrequency; }
 
 private:
+    void LookAhead();
+    // Nothing ahead: level for a second, then a new random slope every half second or so.
+    void Drift();
+
     Engine::Weak<Engine::SplinePath> computer;
     Engine::Weak<Engine::Object> opponent;
     Engine::Weak<OpponentController> opponentController;
@@ -89,6 +112,10 @@ private:
 
 public:
     int sensitivity = 1; // divisor of `axis`: each frame adds axis / sensitivity to the slope
+    // Steer by where the obstacle ahead will be when the racer reaches it and by the free gap
+    // above or below it, in place of the height table; the sweep then spans the whole band the
+    // racer rides in.
+    bool lookAhead = false;
 
 private:
     std::vector<Engine::SplinePoint> points;

@@ -7,6 +7,7 @@
 #include "platform/storage/PreferenceStore.h"
 #include "track/CoinStack.h"
 #include "track/ContentValidator.h"
+#include "track/CourseContract.h"
 #include "track/ObstacleParent.h"
 
 #include <algorithm>
@@ -176,6 +177,7 @@ void LevelGenerator::Validate(const LevelGenerator& generator, ContentReport& re
     bool hasCourse = groups[0]->transform().childCount() > 0 || groups[1]->transform().childCount() > 0;
     if (hasCourse && t.childCount() < 3)
         report.Breach(owner, "holds a course but no ending platform at child 2");
+    CheckBoostRunUps(generator, report);
 }
 
 Vec3 LevelGenerator::SlotOf(ObstacleType kind, float z) {

@@ -18,7 +18,18 @@ public:
     // Collider off, then the haptic peek and the hit sound, then OnGameOver.
     void OnPlayerContact() override;
 
+    // Its local height at game time `time`, from its sweep's rhythm; what it holds now for a kind
+    // that does not sweep.
+    [[nodiscard]] float LocalHeightAt(double time) const;
+
+    static constexpr float kSweepTop = 3;
+    static constexpr float kSweepBottom = -5;
+
 private:
     void SetRandomPosition();
     void Move();
+
+    double startedAt_ = 0; // game seconds when the sweep's first leg began counting
+    float period_ = 0;     // seconds of one leg of the sweep
+    float startHeight_ = 0;
 };

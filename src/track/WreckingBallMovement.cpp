@@ -6,6 +6,9 @@
 #include "track/ContentValidator.h"
 #include "ui/Easings.h"
 
+#include <algorithm>
+#include <cmath>
+
 void WreckingBallMovement::Validate(const WreckingBallMovement& ball, ContentReport& report) {
     if (ball.transform().childCount() < 4)
         report.Breach(ball.object(),
@@ -31,6 +34,22 @@ void WreckingBallMovement::Start() {
 
 void WreckingBallMovement::ONLevelEnd(bool) {
     _swingRoutine.Stop();
+    _swingsFrom = -1;
+}
+
+Quat WreckingBallMovement::SwingRotationAt(double time) const {
+    const Engine::Object* ball = _wreckingBallTransform.Get();
+    if (!ball) return Quat::Identity();
+    if (_swingsFrom < 0) return ball->transform().localRotation();
+    // Each swing holds its end pose for one frame more than its length.
+    double swing = swingDuration + world().time().deltaTime;
+    double swings = std::max(0.0, time - _swingsFrom) / swing;
+    double whole = std::floor(swings);
+    bool back = std::fmod(whole, 2.0) > 0.5;
+    float into = std::min(static_cast<float>((swings - whole) * swing), swingDuration);
+    float eased = Easings::QuadEaseInOut(into, 0, 1, swingDuration);
+    return back ? Quat::Nlerp(_endRotation, _startRotation, eased)
+                : Quat::Nlerp(_startRotation, _endRotation, eased);
 }
 
 void WreckingBallMovement::SwingBall() {
@@ -40,6 +59,7 @@ void WreckingBallMovement::SwingBall() {
             ball->transform().SetLocalRotation(_startRotation);
         return;
     }
+    _swingsFrom = world().time().time;
     _swingRoutine = Engine::StartSequence(*this, Swing(swingDuration));
 }
 

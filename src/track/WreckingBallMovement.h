@@ -26,6 +26,12 @@ public:
     void ONLevelEnd(bool obj);
     void SwingBall();
 
+    // The swinging part's local rotation at game time `time`, as its swings will have it; its
+    // rotation now once the swing has stopped or never ran.
+    [[nodiscard]] Quat SwingRotationAt(double time) const;
+    // The swinging part, or null.
+    [[nodiscard]] const Engine::Object* swinging() const { return _wreckingBallTransform.Get(); }
+
 private:
     // Swings from one pose to the other and back, d seconds each way, until stopped.
     Engine::Sequence Swing(float d);
@@ -35,4 +41,5 @@ private:
     Quat _endRotation;
     Engine::SequenceHandle _swingRoutine;
     bool _reverse = false;
+    double _swingsFrom = -1; // game seconds when the first swing began; -1 while none runs
 };

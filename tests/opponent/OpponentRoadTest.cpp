@@ -1,4 +1,5 @@
 #include "OpponentRig.h"
+#include "track/ContentValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ TEST_P(CheckObstaclesTable, SetsAxisFromTheHeightsOfTheRacerAndTheObstacleAhead)
     const TableCase& c = GetParam();
     for (bool boost : {false, true}) {
         OpponentRig rig;
+        rig.road->lookAhead = false; // the height table's answers
         rig.Frames(1);
         if (boost) rig.road->OnSpeedBoost(true);
         Vec3 p = rig.RacerPosition();
@@ -49,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CheckObstaclesTable,
 
 TEST(CheckObstacles, SeesOnlyTheObstacleLayerAndOnlyWithinEighteenUnits) {
     OpponentRig rig;
+    rig.road->lookAhead = false; // the height table's answers
     rig.Frames(1);
     Engine::Object& far = rig.AddObstacle(21, rig.RacerPosition().y + 1);
     Engine::Object& other = rig.AddObstacle(8, rig.RacerPosition().y + 1);
@@ -63,6 +66,7 @@ TEST(CheckObstacles, SeesOnlyTheObstacleLayerAndOnlyWithinEighteenUnits) {
 
 TEST(CheckObstacles, RunsLevelForASecondAfterTheBoxEmptiesThenDrawsASlopeEveryHalfSecond) {
     OpponentRig rig;
+    rig.road->lookAhead = false; // the height table's answers
     rig.Frames(1);
     Engine::Object& bar = rig.AddObstacle(10, rig.RacerPosition().y + 1);
     rig.Frames(1);
@@ -97,6 +101,39 @@ TEST(CheckObstacles, RunsLevelForASecondAfterTheBoxEmptiesThenDrawsASlopeEveryHa
     EXPECT_LE(draws, 10);
 }
 
+// The look-ahead's answer: steer the front to the side of the obstacle's span that leaves the
+// racer room, hold it there once there, and never beyond the limit.
+struct PastCase {
+    const char* name;
+    float low, high, racer, front, slope, limit;
+    float expected;
+};
+
+class SteerPastCases : public ::testing::TestWithParam<PastCase> {};
+
+TEST_P(SteerPastCases, SteersTheFrontToTheFreeSide) {
+    const PastCase& c = GetParam();
+    EXPECT_NEAR(OpponentRoadHandler::SteerPast(c.low, c.high, c.racer, c.front, c.slope, c.limit), c.expected,
+                1e-4f)
+        << c.name;
+}
+
+// A roof at 3.6 to 4.4 passes below at racer height 2.45 or lower (front 1.65) and above at 5.55
+// or higher (front 4.75); the gain is 0.5 per unit the front is off, the damping 6 per unit of
+// climb per step.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SteerPastCases,
+    ::testing::Values(PastCase{"DucksUnderFromJustBelowTheMiddle", 3.6f, 4.4f, 3.9f, 3.1f, 0, 0.4f, -0.4f},
+                      PastCase{"ClimbsOverFromJustAboveTheMiddle", 3.6f, 4.4f, 4.1f, 3.3f, 0, 0.4f, 0.4f},
+                      PastCase{"HoldsWhereItIsClearBelow", 3.6f, 4.4f, 1.8f, 1.0f, 0, 0.4f, 0},
+                      PastCase{"DampsItsOwnClimbWhereItIsClear", 3.6f, 4.4f, 1.8f, 1.0f, 0.02f, 0.4f, -0.12f},
+                      PastCase{"NearTheSideItCorrectsInProportion", 3.6f, 4.4f, 2.65f, 1.85f, 0, 0.4f, -0.1f},
+                      PastCase{"OverAHurdleFromBelowIt", 1.2f, 2.2f, 1.8f, 1.0f, 0, 0.4f, 0.4f},
+                      PastCase{"UnderAHangingWallFromHigh", 4.4f, 10, 6.8f, 6, 0, 0.4f, -0.4f},
+                      PastCase{"ABoostSteersHarder", 4.4f, 10, 6.8f, 6, 0, 0.8f, -0.8f},
+                      PastCase{"NoWayPastGoesToTheFarEdge", 1, 7, 2, 1.2f, 0, 0.4f, -0.4f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(OpponentRoad, WaitsForTheLevelStartThenSignalsItsRestSpacingOfPoint245EachStep) {
     OpponentRig rig;
     Vec3 front = rig.Front();
@@ -121,6 +158,7 @@ TEST(OpponentRoad, WaitsForTheLevelStartThenSignalsItsRestSpacingOfPoint245EachS
 
 TEST(OpponentRoad, ABoostHoldsTheSpacingAtExactlyPoint37WhateverTheAxis) {
     OpponentRig rig;
+    rig.road->lookAhead = false;        // the height table's answers
     rig.controller->boostIncrement = 3; // a full timer: the boost outlasts the test
     rig.Frames(1);
     rig.StartLevel();
@@ -195,6 +233,25 @@ TEST(OpponentRoad, AfterTheDeathNoPointsAreAddedAndTwoSecondsLaterRoadAndBodyAre
     EXPECT_FALSE(rig.root->activeSelf());
     EXPECT_FALSE(rig.racer->activeInHierarchy());
     EXPECT_FALSE(rig.skater->activeInHierarchy());
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpponentRoadContent, TheGamesRoadRidesWithSaneSettingsAndBadOnesAreNamed) {
+    OpponentTesting::OpponentRig rig;
+    ContentReport good;
+    OpponentRoadHandler::Validate(*rig.road, good);
+    EXPECT_TRUE(good.empty()) << good.Summary();
+
+    rig.road->sensitivity = 0;
+    rig.racer->transform().Translate({0, 0, -5}); // the old lead, 5 units behind the front
+    ContentReport bad;
+    OpponentRoadHandler::Validate(*rig.road, bad);
+    ASSERT_EQ(bad.breaches().size(), 2u) << bad.Summary();
+    EXPECT_NE(bad.breaches()[0].what.find("sensitivity is 0"), std::string::npos);
+    EXPECT_NE(bad.breaches()[1].what.find("behind its road's front"), std::string::npos);
 }
 
 } // namespace

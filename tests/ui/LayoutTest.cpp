@@ -183,6 +183,10 @@ TEST_P(LayoutTest, NoControlOverlapsAnotherAndNothingLeavesTheScreen) {
         SCOPED_TRACE(state.name);
         std::string error;
         ASSERT_TRUE(world.LoadSceneNow(2, error)) << error;
+        // The screens are reached by the bus, not by the course: a skater riding at rest must not
+        // fall on the way and bring up another screen.
+        ASSERT_NE(world.Find("Track/Obstacles"), nullptr);
+        world.Destroy(*world.Find("Track/Obstacles"));
         world.Frame(1.0f / 60);
         state.reach(world);
         ASSERT_EQ(world.failure(), "");

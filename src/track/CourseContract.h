@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+class ContentReport;
+class LevelGenerator;
+
+// The heights a fixed obstacle of a course may fill so that the opponent's steering can ride past
+// it: out of the low ride's span if the steering may duck under it, out of the high ride's span
+// if it may climb over it. `pivot` is the height of the obstacle's object, which is what the
+// steering table compares with the racer's; [bottom, top] is what its collider fills. Empty when
+// the obstacle is clear, otherwise what is wrong.
+[[nodiscard]] std::string RideHeightBreach(float pivot, float bottom, float top);
+
+// Units after a boost pickup in which no obstacle that the opponent may pass under stands: a
+// boosted opponent steers harder and faster, and meets such an obstacle before it has settled.
+constexpr float kBoostClearRun = 30;
+
+// Reports each boost of the generator's course that has an obstacle to pass under within
+// kBoostClearRun after it.
+void CheckBoostRunUps(const LevelGenerator& generator, ContentReport& report);
