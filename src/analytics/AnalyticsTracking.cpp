@@ -1,12 +1,14 @@
 #include "analytics/AnalyticsTracking.h"
 
 #include "core/EventManager.h"
+#include "platform/core/Saturating.h"
 #include "platform/core/World.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/storage/PreferenceStore.h"
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -51,7 +53,8 @@ void AnalyticsTracking::Start() {
         prefs.SetInt(firstPlay, 1);
     }
     std::string attemptKey = "Attempt Level00" + std::to_string(_levelNumber);
-    _attemptCount = (prefs.HasKey(attemptKey) ? prefs.GetInt(attemptKey) : _attemptCount) + 1;
+    int before = prefs.HasKey(attemptKey) ? prefs.GetIntIn(attemptKey, 0, INT_MAX) : _attemptCount;
+    _attemptCount = Engine::SaturatingAdd(before, 1);
     AnalyticsService::Shared().NewDesignEvent(attemptKey, static_cast<float>(_attemptCount));
     prefs.SetInt(attemptKey, _attemptCount);
 }

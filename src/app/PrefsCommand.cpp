@@ -30,7 +30,7 @@ constexpr Verb kVerbs[] = {
     {"reset", Action::Reset, 0, "usage: rimeway prefs reset"},
 };
 
-// Only plain decimals become ints: "+5", " 5" and "5.0" stay the strings they were typed as.
+// Only plain 32-bit decimals become ints: "+5", " 5" and "5.0" stay the strings they were typed as.
 std::optional<int> ParseInt(const std::string& text) {
     int value = 0;
     const char* end = text.data() + text.size();
@@ -38,6 +38,14 @@ std::optional<int> ParseInt(const std::string& text) {
     if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
     return value;
 }
+
+// "-" and digits and nothing else: a number the user meant as an int, whether or not it fits.
+bool LooksWhole(const std::string& text) {
+    std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+constexpr const char* kIntRange = "a whole number from -2147483648 to 2147483647";
 
 void PrintValue(std::ostream& out, const PreferenceStore::Entry& entry) {
     if (entry.type == PreferenceStore::Type::Int)
@@ -65,8 +73,17 @@ int Run(PreferenceStore& store, Action action, const std::vector<std::string>& a
         err << "no such key: " << args[1] << '\n';
         return 1;
     case Action::Set: {
+        // A key keeps the type it holds: a string stays a string whatever it reads like, and an
+        // int takes only another int.
         std::optional<int> number = ParseInt(args[2]);
-        if (number ? store.SetInt(args[1], *number) : store.SetString(args[1], args[2])) return 0;
+        std::optional<PreferenceStore::Entry> held = store.Find(args[1]);
+        if (held && held->type == PreferenceStore::Type::Int && !number) {
+            err << "rimeway prefs set: " << args[1] << " holds an int, and '" << args[2] << "' is not "
+                << kIntRange << '\n';
+            return 2;
+        }
+        bool asInt = number && !(held && held->type == PreferenceStore::Type::String);
+        if (asInt ? store.SetInt(args[1], *number) : store.SetString(args[1], args[2])) return 0;
         err << "cannot store " << args[1] << " in " << store.path() << '\n';
         return 1;
     }
@@ -109,6 +126,11 @@ int RunPrefsCommand(const std::string& dataDir, const std::vector<std::string>& 
         err << "a preference key cannot be empty\n";
         return 2;
     }
+    // Stored as a string it would read as no number at all; the int it was meant as does not fit.
+    if (verb->action == Action::Set && LooksWhole(args[2]) && !ParseInt(args[2])) {
+        err << "rimeway prefs set: " << args[1] << ": " << args[2] << " is not " << kIntRange << '\n';
+        return 2;
+    }
 
     std::string directory = Engine::DataDirectory::Resolve(dataDir);
     PreferenceStore store(directory);
@@ -116,5 +138,8 @@ int RunPrefsCommand(const std::string& dataDir, const std::vector<std::string>& 
         err << "cannot open the preferences in " << directory << '\n';
         return 1;
     }
+    // A tool may wait for a running game's write, and says so when it cannot store its own.
+    store.SetLockWait(PreferenceStore::kClosingLockWait);
+    store.KeepFailedWrites(false);
     return Run(store, verb->action, args, out, err);
 }

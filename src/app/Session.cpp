@@ -176,6 +176,9 @@ bool Session::Frame(float unscaledDeltaTime) {
 
     auto begin = WallClock::now();
     world.Frame(unscaledDeltaTime);
+    // Writes another process kept out; nothing waiting costs nothing.
+    Engine::PreferenceStore::Shared().RetryPending();
+    Engine::AnalyticsService::Shared().RetryPending();
     auto end = WallClock::now();
     // Each frame's lines go out with it, so a kill loses at most the frame in progress.
     world.trace().Flush();

@@ -11,8 +11,7 @@
 namespace {
 
 int ReadClamped(const Engine::PreferenceStore& prefs, const char* key, int fallback, int low, int high) {
-    if (!prefs.HasKey(key)) return fallback;
-    return std::clamp(prefs.GetInt(key, fallback), low, high);
+    return prefs.GetIntIn(key, low, high, fallback);
 }
 
 void WriteIfChanged(Engine::PreferenceStore& prefs, const char* key, int value) {

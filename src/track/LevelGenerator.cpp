@@ -83,7 +83,7 @@ void LevelGenerator::SetRandomSkybox() {
     int n = static_cast<int>(skyboxes.size());
     if (n == 0) return; // nothing to choose: the scene keeps the sky it has
     Engine::PreferenceStore& prefs = Engine::PreferenceStore::Shared();
-    int stored = prefs.GetInt(kSkyboxKey, 0);
+    int stored = prefs.GetIntIn(kSkyboxKey, 0, n - 1, 0);
     // The draw never reaches the last index. With fewer than three skyboxes the stored index may
     // be the only one left; the pick then repeats it instead of drawing for ever.
     int drawable = n - 1;

@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "platform/core/Object.h"
+#include "platform/core/Saturating.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
 
@@ -10,6 +11,7 @@ void CoinHandler::Start() {
     coinText = Engine::WeakRef(coinObject->transform().GetChild(0)->object().GetComponent<Engine::Text>());
     currentCoin = Engine::PreferenceStore::Shared().GetInt("Coin", 0);
     pickedCoin = 0;
+    unstoredCoin = 0;
     SetText();
     auto& bus = Managers::EventManager::Instance();
     bus.OnCoinPickUp.Subscribe(this, &CoinHandler::OnCoinPickUp);
@@ -18,14 +20,16 @@ void CoinHandler::Start() {
 }
 
 void CoinHandler::OnCoinPickUp() {
-    ++currentCoin;
-    ++pickedCoin;
+    currentCoin = Engine::SaturatingAdd(currentCoin, 1);
+    pickedCoin = Engine::SaturatingAdd(pickedCoin, 1);
+    unstoredCoin = Engine::SaturatingAdd(unstoredCoin, 1);
     SetText();
 }
 
 void CoinHandler::AddCoin(int amount) {
-    currentCoin += amount;
-    Engine::PreferenceStore::Shared().SetInt("Coin", currentCoin);
+    currentCoin = Engine::SaturatingAdd(currentCoin, amount);
+    Engine::PreferenceStore::Shared().AddInt("Coin", Engine::SaturatingAdd(unstoredCoin, amount));
+    unstoredCoin = 0;
 }
 
 void CoinHandler::SetText() {

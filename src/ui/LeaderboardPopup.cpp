@@ -15,8 +15,7 @@ void ShowLeaderboardPopup(Engine::World& world, bool success) {
         score.level = world.activeSceneIndex();
         if (const auto* tracking = world.FindObjectOfType<AnalyticsTracking>())
             score.seconds = tracking->levelTime();
-        if (const auto* summary = world.FindObjectOfType<Summary>())
-            score.coins = summary->gatheredCoin * summary->multiplier;
+        if (const auto* summary = world.FindObjectOfType<Summary>()) score.coins = summary->Reward();
         board.ReportScore(score);
     }
     board.Show(success);

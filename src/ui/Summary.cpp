@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/EventManager.h"
+#include "platform/core/Saturating.h"
 #include "platform/core/World.h"
 #include "platform/sequence/Invoker.h"
 #include "platform/sequence/Tween.h"
@@ -31,7 +32,10 @@ void Summary::Describe(Engine::FieldList<Summary>& f) {
 
 void Summary::Start() {
     PreferenceStore& prefs = PreferenceStore::Shared();
-    hasReward = prefs.GetInt("RewardIndex") < static_cast<int>(rewardSprites.size());
+    // Past the last reward means every reward is claimed; below the first is a damaged value.
+    int rewardCount = static_cast<int>(rewardSprites.size());
+    int rewardIndex = prefs.GetIntIn("RewardIndex", 0, rewardCount);
+    hasReward = rewardIndex < rewardCount;
     canvasGroup = On<Engine::CanvasGroup>(object());
     Object& panel = ChildOf(object(), 0);
     summaryPanel = panel.weak();
@@ -53,8 +57,8 @@ void Summary::Start() {
         purchaseButton = On<Engine::Button>(ChildOf(meter, 2));
         purchaseButton->onClick.AddListener(this, &Summary::Purchase);
         if (meter.transform().childCount() > 3) rewardName = On<Engine::Text>(ChildOf(meter, 3));
-        currentPercentage = static_cast<float>(prefs.GetInt("Percent"));
-        rewardIndex_ = std::max(prefs.GetInt("RewardIndex"), 0);
+        currentPercentage = static_cast<float>(prefs.GetIntIn("Percent", 0, 100));
+        rewardIndex_ = rewardIndex;
         rewardFillImage->sprite = rewardSprites[static_cast<size_t>(rewardIndex_)];
         rewardFillImage->fillAmount = currentPercentage / 100;
     }
@@ -72,7 +76,7 @@ void Summary::SetGatheredCoin(int amount) {
 void Summary::SetMultiplier(int mult) {
     multiplier = mult;
     multiplierText->text = std::to_string(mult);
-    rewardText->text = std::to_string(gatheredCoin * multiplier);
+    rewardText->text = std::to_string(Reward());
 }
 
 void Summary::ScaleIn(Object& target, float delay) {
@@ -101,7 +105,11 @@ void Summary::ShowSummary() {
 }
 
 void Summary::AddCoin() {
-    Managers::EventManager::Instance().ONOnAddCoin(gatheredCoin * multiplier);
+    Managers::EventManager::Instance().ONOnAddCoin(Reward());
+}
+
+int Summary::Reward() const {
+    return Engine::SaturatingMultiply(gatheredCoin, multiplier);
 }
 
 void Summary::ShowReward() {
@@ -152,10 +160,10 @@ void Summary::SetInteractable() {
 void Summary::Purchase() {
     purchaseButton->interactable = false;
     PreferenceStore& prefs = PreferenceStore::Shared();
-    int skate = prefs.GetInt("Skate");
-    prefs.SetInt("Skate", skate + 1);
+    // Added in the store, so a claim in another game on the same data counts too.
+    int skate = prefs.AddInt("Skate", 1).value_or(0);
     prefs.SetInt("Percent", 0);
-    prefs.SetInt("RewardIndex", skate + 1);
+    prefs.SetInt("RewardIndex", skate);
     // The unlock is the moment of the meter: it stays, named, until the player moves on.
     if (Engine::Text* label = purchaseButton->object().GetComponentInChildren<Engine::Text>())
         label->text = "UNLOCKED";

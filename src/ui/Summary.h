@@ -63,6 +63,8 @@ public:
     void Purchase();
     void ShowLeaderBoard();
     void LevelEnd();
+    // Coins times the multiplier, stopping at the largest int.
+    [[nodiscard]] int Reward() const;
 
 private:
     void ScaleIn(Engine::Object& target, float delay);

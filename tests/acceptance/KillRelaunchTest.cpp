@@ -1,5 +1,7 @@
 // Kills a multi-level headless run with SIGKILL at random moments and relaunches it on the same data
-// folder: whatever the killed run had committed to the preference store is there afterwards.
+// folder: whatever the killed run had committed to the preference store is there afterwards. A second
+// test kills two games that share one folder, over and over, and checks the file with the sqlite3
+// client.
 //
 // The trace is written through a stdio buffer, so a killed run's trace loses its tail, and a write
 // is traced only after it is committed. What the killed run committed is therefore known exactly
@@ -229,6 +231,100 @@ TEST(KillRelaunch, EveryCommittedCoinPercentSkateAndLevelSurvivesAKill) {
     EXPECT_EQ(kills, kCycles) << "the runs ended before they could be killed";
     for (const char* key : {"Coin", "Percent", "Skate", "LastLevel"})
         EXPECT_TRUE(survivedKeys.count(key)) << "no killed run had stored " << key << " yet";
+}
+
+// The first column of the first row the sqlite3 client prints for `sql` on `database`.
+std::string Sqlite(const TempDir& dir, const std::string& database, const std::string& sql) {
+    ProgramResult run = RunProgram(dir, "sqlite3", {database, sql});
+    EXPECT_EQ(run.exitCode, 0) << "the sqlite3 client on " << database << ": " << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    return lines.empty() ? std::string() : lines.front();
+}
+
+// Every change to the balance a killed run's trace shows as stored.
+long long TracedCoinChanges(const std::string& trace) {
+    long long sum = 0;
+    for (const std::string& line : CompleteLines(ReadFile(trace))) {
+        if (line.find(R"("k":"prefs","key":"Coin")") == std::string::npos) continue;
+        nlohmann::json j = nlohmann::json::parse(line);
+        EXPECT_TRUE(j.contains("add")) << "the balance is written as a change: " << line;
+        sum += j.value("add", 0LL);
+    }
+    return sum;
+}
+
+TEST(KillRelaunch, ThirtyKillsOfTwoGamesOnOneFolderNeverLoseACoinOrDamageTheFile) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    const std::string database = data + "/prefs.db";
+    for (auto [key, value] : {std::pair{"Tutorial", "1"}, {"Coin", "40"}}) {
+        ProgramResult set = RunProgram(dir, RIMEWAY_BINARY, {"prefs", "set", key, value, "--data-dir", data});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+    }
+    if (Sqlite(dir, database, "SELECT value FROM prefs WHERE key = 'Coin'") != "40")
+        GTEST_SKIP() << "needs the sqlite3 client";
+    auto args = [&](int seed, const std::string& trace) {
+        return std::vector<std::string>{"sim",        "--bot", "--levels", "3",
+                                        "--seconds",  "900",   "--seed",   std::to_string(seed),
+                                        "--data-dir", data,    "--trace",  trace};
+    };
+
+    // How long one level takes here, so the kills land before, during and after the first win.
+    const std::string reference = dir / "reference";
+    CopyFolder(data, reference);
+    auto start = Clock::now();
+    ProgramResult level = RunProgram(
+        dir, RIMEWAY_BINARY,
+        {"sim", "--bot", "--levels", "1", "--seconds", "900", "--seed", "1", "--data-dir", reference});
+    ASSERT_EQ(level.exitCode, 0) << level.err;
+    const double levelSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    std::mt19937 moments(20251226);
+    std::uniform_real_distribution<double> at(0.1 * levelSeconds, 1.8 * levelSeconds);
+    long long coins = 40;
+    long long tracedChanges = 0;
+    int kills = 0;
+    constexpr int kKills = 30;
+    for (int cycle = 0; kills < kKills && cycle < kKills; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        // Two games on the folder at once, each killed at a moment of its own.
+        std::vector<std::pair<pid_t, double>> games;
+        std::vector<std::string> traces;
+        for (int g = 0; g < 2; ++g) {
+            std::string name = "game" + std::to_string(cycle) + "-" + std::to_string(g);
+            traces.push_back(dir / (name + ".jsonl"));
+            pid_t pid = Spawn(args(1000 + 2 * cycle + g, traces.back()), dir / name);
+            ASSERT_GT(pid, 0);
+            games.emplace_back(pid, at(moments));
+        }
+        std::sort(games.begin(), games.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        auto launched = Clock::now();
+        for (auto [pid, moment] : games) {
+            std::this_thread::sleep_until(launched + std::chrono::duration<double>(moment));
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            if (!killed) {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            }
+            kills += killed;
+        }
+
+        EXPECT_EQ(Sqlite(dir, database, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(Sqlite(dir, database, "SELECT type || ' ' || typeof(value) FROM prefs WHERE key = 'Coin'"),
+                  "int integer");
+        long long now = std::stoll(Sqlite(dir, database, "SELECT value FROM prefs WHERE key = 'Coin'"));
+        EXPECT_GE(now, coins) << "the balance went down";
+        coins = now;
+        // What the traces show as stored is there: two games' changes add up instead of one
+        // game's total replacing the other's.
+        for (const std::string& trace : traces)
+            tracedChanges += TracedCoinChanges(trace);
+        EXPECT_GE(coins, 40 + tracedChanges);
+    }
+    EXPECT_GE(kills, kKills) << "the runs ended before they could be killed";
+    EXPECT_GT(tracedChanges, 0) << "no killed game had stored a win yet";
 }
 
 } // namespace

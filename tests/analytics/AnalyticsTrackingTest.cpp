@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -103,6 +105,20 @@ TEST_F(AnalyticsTrackingTest, FirstStartThenReloadThenWinsAndLosses) {
                           "design - Fail_Level_Time001 value=12"}));
 }
 
+TEST_F(AnalyticsTrackingTest, TheAttemptCountStopsAtTheLargestIntAndNeverCountsFromBelowZero) {
+    PreferenceStore& prefs = PreferenceStore::Shared();
+    for (auto [stored, counted] :
+         {std::pair{INT_MAX, INT_MAX}, {INT_MAX - 1, INT_MAX}, {-5, 1}, {INT_MIN, 1}}) {
+        prefs.SetInt("Attempt Level001", stored);
+        Play(1, 0.5, std::nullopt);
+        EXPECT_EQ(prefs.GetInt("Attempt Level001"), counted) << "stored " << stored;
+        std::vector<std::string> sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), "design - Attempt Level001 value=" +
+                                   (std::ostringstream() << static_cast<float>(counted)).str());
+    }
+}
+
 TEST_F(AnalyticsTrackingTest, LevelTwelveNamesAndTheReport) {
     Play(12, 3.5, true);
     EXPECT_EQ(Sent(), (std::vector<std::string>{
@@ -124,6 +140,18 @@ TEST_F(AnalyticsTrackingTest, ReportWithoutAQueueIsOneClearLine) {
     std::ostringstream out, err;
     EXPECT_EQ(RunAnalyticsReport((dir_ / "nothing-here").string(), out, err), 1);
     EXPECT_NE(err.str().find("no analytics recorded yet"), std::string::npos);
+}
+
+TEST_F(AnalyticsTrackingTest, ReportOnADamagedQueueIsOneLineWhateverTheDamageQuotes) {
+    // A damaged schema whose error quotes an object name with a line break in it.
+    std::filesystem::create_directories(dir_ / "damaged");
+    std::filesystem::copy_file(std::string(RIMEWAY_TEST_DIR) + "/analytics/fixtures/schema-with-line-break.db",
+                               dir_ / "damaged" / "analytics.db");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunAnalyticsReport((dir_ / "damaged").string(), out, err), 1);
+    std::string line = err.str();
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_NE(line.find("analytics.db"), std::string::npos) << line;
 }
 
 TEST(AnalyticsInit, StartsTheServiceAQuarterSecondLaterOnEveryPlatform) {

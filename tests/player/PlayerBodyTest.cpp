@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <optional>
 #include <set>
 
@@ -43,9 +45,11 @@ struct SkateRack {
 TEST(SkateTrails, OnlyTheChosenSkateShowsAndAMissingKeyChoosesTheFirst) {
     struct Case {
         std::optional<int> stored;
-        int shown; // -1: none
+        int shown;
     };
-    for (Case c : {Case{std::nullopt, 0}, Case{2, 2}, Case{7, -1}}) {
+    // A stored index past either end shows the nearest skate, and the largest int does not wrap.
+    for (Case c :
+         {Case{std::nullopt, 0}, Case{2, 2}, Case{7, 2}, Case{INT_MAX, 2}, Case{-1, 0}, Case{INT_MIN, 0}}) {
         Engine::PreferenceStore::CloseShared(); // an empty store in memory
         if (c.stored) Engine::PreferenceStore::Shared().SetInt("Skate", *c.stored);
         World world;

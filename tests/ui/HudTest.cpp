@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using Engine::Object;
 using Engine::World;
 using Managers::EventManager;
@@ -46,6 +48,46 @@ TEST(CoinHandler, PickupsShowAtOnceButOnlyTheRewardIsStored) {
     EXPECT_EQ(Engine::PreferenceStore::Shared().GetInt("Coin"), 9);
     EXPECT_EQ(coins.currentCoin, 9);
 }
+
+struct BalanceCase {
+    const char* name;
+    int stored;
+    int pickups;
+    int reward;
+    int addedMeanwhile; // by another game on the same data while this level runs
+    int shown;          // the label after the pickups
+    int storedAfter;
+};
+
+class CoinBalance : public ::testing::TestWithParam<BalanceCase> {};
+
+TEST_P(CoinBalance, IsAddedToTheStoreAndStopsAtTheEndsOfInt) {
+    const BalanceCase& c = GetParam();
+    Engine::PreferenceStore::CloseShared();
+    Engine::PreferenceStore& prefs = Engine::PreferenceStore::Shared();
+    prefs.SetInt("Coin", c.stored);
+    World world;
+    Object& root = world.CreateObject("Coins");
+    auto& label = Child(world, "Label", Child(world, "Panel", root)).AddComponent<Engine::Text>();
+    root.AddComponent<CoinHandler>();
+    world.Frame(1.0f / 60);
+    for (int i = 0; i < c.pickups; ++i)
+        EventManager::Instance().ONOnCoinPickUp();
+    EXPECT_EQ(label.text, "x" + std::to_string(c.shown));
+    if (c.addedMeanwhile) prefs.AddInt("Coin", c.addedMeanwhile);
+    EventManager::Instance().ONOnAddCoin(c.reward);
+    EXPECT_EQ(prefs.GetInt("Coin"), c.storedAfter);
+    Engine::PreferenceStore::CloseShared();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoinBalance,
+    ::testing::Values(BalanceCase{"LargestPlusAWin", INT_MAX, 0, 97, 0, INT_MAX, INT_MAX},
+                      BalanceCase{"PickupsPastTheLargest", INT_MAX - 1, 3, 0, 0, INT_MAX, INT_MAX},
+                      BalanceCase{"LargestReward", 5, 2, INT_MAX, 0, 7, INT_MAX},
+                      BalanceCase{"AnotherGameAddsMeanwhile", 10, 3, 6, 5, 13, 24},
+                      BalanceCase{"AnotherGameFillsItUp", 10, 3, 6, INT_MAX, 13, INT_MAX}),
+    [](const ::testing::TestParamInfo<BalanceCase>& info) { return std::string(info.param.name); });
 
 TEST(LevelText, ShowsTheBuildIndex) {
     World world;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 using Engine::Object;
@@ -180,6 +181,63 @@ TEST_F(SummaryTest, NoMeterOnceEveryRewardIsClaimed) {
     ASSERT_EQ(ends.at.size(), 1u);
     EXPECT_NEAR(ends.at[0] - opened, 3.15, 0.02);
     EXPECT_FALSE(summary->hasReward);
+}
+
+TEST_F(SummaryTest, TheRewardStopsAtTheLargestInt) {
+    Build(true, 0);
+    Win(INT_MAX / 10, 50, 4);
+    EXPECT_EQ(rewardText->text, std::to_string(INT_MAX));
+    EXPECT_EQ(ends.coins, (std::vector<int>{INT_MAX}));
+}
+
+// A stored meter value out of its range, put there by a damaged file, a tool or an earlier wrap.
+struct StoredMeterCase {
+    const char* name;
+    int rewardIndex;
+    int percent;
+    bool meterShown;
+    const char* sprite; // the picture being earned, when the meter shows
+    const char* percentAfter;
+};
+
+class SummaryStoredMeter : public SummaryTest, public ::testing::WithParamInterface<StoredMeterCase> {};
+
+TEST_P(SummaryStoredMeter, IsClampedToTheMeterItDrives) {
+    const StoredMeterCase& c = GetParam();
+    Build(false, c.percent, c.rewardIndex);
+    Win(2, 5, 6);
+    EXPECT_EQ(summary->hasReward, c.meterShown);
+    if (c.meterShown) {
+        EXPECT_EQ(fill->sprite, c.sprite);
+        EXPECT_EQ(percentText->text, c.percentAfter);
+    } else {
+        EXPECT_EQ(ends.at.size(), 1u);
+        EXPECT_EQ(PreferenceStore::Shared().GetInt("Percent"), c.percent) << "no meter, no write";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SummaryStoredMeter,
+    ::testing::Values(StoredMeterCase{"IndexMinusOne", -1, 40, true, "skate1", "%60"},
+                      StoredMeterCase{"SmallestIndex", INT_MIN, 0, true, "skate1", "%20"},
+                      StoredMeterCase{"IndexPastTheList", 7, 40, false, "", ""},
+                      StoredMeterCase{"LargestIndex", INT_MAX, 40, false, "", ""},
+                      StoredMeterCase{"NegativePercent", 1, -40, true, "skate2", "%20"},
+                      StoredMeterCase{"LargestPercent", 1, INT_MAX, true, "skate2", "%100"}),
+    [](const ::testing::TestParamInfo<StoredMeterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SummaryTest, AClaimAtTheLargestSkateStaysThereAndTheNextSummaryHasNoMeter) {
+    Build(false, 80, 2);
+    PreferenceStore::Shared().SetInt("Skate", INT_MAX);
+    Win(1, 2, 10);
+    ASSERT_TRUE(claim->interactable);
+    claim->Click();
+    for (int i = 0; i < 30; ++i)
+        world.Frame(1.0f / 60);
+    PreferenceStore& prefs = PreferenceStore::Shared();
+    EXPECT_EQ(prefs.GetInt("Skate"), INT_MAX);
+    EXPECT_EQ(prefs.GetInt("RewardIndex"), INT_MAX);
+    EXPECT_EQ(prefs.GetInt("Percent"), 0);
 }
 
 } // namespace

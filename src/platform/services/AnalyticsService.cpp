@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/OneLine.h"
 #include "platform/core/World.h"
 #include "platform/services/ServiceSettings.h"
 
@@ -19,29 +20,68 @@ constexpr const char* kSchema =
     "kind TEXT NOT NULL, status TEXT, name TEXT NOT NULL, value REAL, score INTEGER, "
     "sent INTEGER NOT NULL DEFAULT 0)";
 
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+bool Exec(sqlite3* db, const char* sql, int& code) {
+    code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return code == SQLITE_OK;
 }
 
-// Opens the queue and proves it readable; false leaves nothing open.
-bool TryOpen(const std::string& path, sqlite3*& db) {
-    db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        db = nullptr;
+// The contents are at fault. A full disk, an I/O error, a lock or a folder that cannot be written
+// are not, and a file moved aside for them would take every queued event with it.
+bool IsDamage(int code) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return true;
+    default:
         return false;
     }
-    sqlite3_busy_timeout(db, 2000);
-    // NORMAL first: a new file is made in the old journal mode before it turns to WAL, and at FULL
-    // that alone syncs five times.
-    bool ok = Exec(db, "PRAGMA synchronous=NORMAL") && Exec(db, "PRAGMA journal_mode=WAL") &&
-              Exec(db, kSchema) && Exec(db, "SELECT count(*) FROM events");
-    if (!ok) {
-        sqlite3_close(db);
-        db = nullptr;
+}
+
+// Opens the queue and proves it readable; on failure nothing stays open and `error` says why.
+int TryOpen(const std::string& path, sqlite3*& db, std::string& error) {
+    db = nullptr;
+    int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, static_cast<int>(AnalyticsService::kLockWait.count()));
+        // NORMAL first: a new file is made in the old journal mode before it turns to WAL, and at
+        // FULL that alone syncs five times.
+        if (Exec(db, "PRAGMA synchronous=NORMAL", code) && Exec(db, "PRAGMA journal_mode=WAL", code) &&
+            Exec(db, kSchema, code) && Exec(db, "SELECT count(*) FROM events", code))
+            return SQLITE_OK;
     }
-    return ok;
+    error = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    // Closing would checkpoint the log into the file: leave both as they were found.
+    if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+    return code == SQLITE_OK ? SQLITE_ERROR : code;
+}
+
+// Binds one event to the insert and runs it.
+bool StepInsert(sqlite3_stmt* insert, std::string_view at, const char* kind, const char* status,
+                std::string_view name, std::optional<double> value, std::optional<long long> score) {
+    sqlite3_reset(insert);
+    sqlite3_bind_text(insert, 1, at.data(), static_cast<int>(at.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, kind, -1, SQLITE_STATIC);
+    if (status)
+        sqlite3_bind_text(insert, 3, status, -1, SQLITE_STATIC);
+    else
+        sqlite3_bind_null(insert, 3);
+    sqlite3_bind_text(insert, 4, name.empty() ? "" : name.data(), static_cast<int>(name.size()),
+                      SQLITE_TRANSIENT);
+    if (value)
+        sqlite3_bind_double(insert, 5, *value);
+    else
+        sqlite3_bind_null(insert, 5);
+    if (score)
+        sqlite3_bind_int64(insert, 6, *score);
+    else
+        sqlite3_bind_null(insert, 6);
+    bool done = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+    return done;
 }
 
 std::string MoveAside(const std::string& path) {
@@ -87,26 +127,44 @@ bool AnalyticsService::Open(const std::string& dataDirectory) {
     std::error_code ec;
     std::filesystem::create_directories(dataDirectory, ec);
     std::string path = dataDirectory + "/analytics.db";
-    if (!TryOpen(path, db_)) {
+    std::string error;
+    int code = TryOpen(path, db_, error);
+    if (code != SQLITE_OK && IsDamage(code)) {
         std::string moved = MoveAside(path);
-        Log("analytics queue " + path + " was unreadable" + (moved.empty() ? "" : "; moved to " + moved) +
-            "; starting a new one");
-        if (!TryOpen(path, db_)) return false;
+        Log("analytics queue " + path + " was unreadable (" + error + ")" +
+            (moved.empty() ? "" : "; moved to " + moved) + "; starting a new one");
+        code = TryOpen(path, db_, error);
+    }
+    if (code != SQLITE_OK) {
+        Log("cannot open the analytics queue " + path + " (" + error +
+            "); it is left as it is, and this run's events are not queued");
+        return false;
     }
     if (sqlite3_prepare_v2(db_,
                            "INSERT INTO events(at, kind, status, name, value, score) VALUES(?,?,?,?,?,?)", -1,
                            &insert_, nullptr) != SQLITE_OK) {
+        Log("cannot use the analytics queue " + path + ": " + OneLine(sqlite3_errmsg(db_)));
         Close();
         return false;
     }
+    path_ = path;
     return true;
 }
 
 void AnalyticsService::Close() {
+    if (!pending_.empty() && db_) {
+        sqlite3_busy_timeout(db_, static_cast<int>(kClosingLockWait.count()));
+        if (!Flush())
+            Log("lost " + std::to_string(pending_.size()) + " analytics events: cannot queue them in " +
+                path_ + " (" + OneLine(sqlite3_errmsg(db_)) + ")");
+    }
+    pending_.clear();
+    dropped_ = 0;
     if (insert_) sqlite3_finalize(insert_);
     insert_ = nullptr;
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    path_.clear();
     initialized_ = false;
 }
 
@@ -156,25 +214,51 @@ void AnalyticsService::Store(const char* kind, const char* status, std::string_v
     if (!insert_) return;
     char at[Clock::kIsoSize];
     Clock::UtcIso(at);
-    sqlite3_reset(insert_);
-    sqlite3_bind_text(insert_, 1, at, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert_, 2, kind, -1, SQLITE_STATIC);
-    if (status)
-        sqlite3_bind_text(insert_, 3, status, -1, SQLITE_STATIC);
-    else
-        sqlite3_bind_null(insert_, 3);
-    sqlite3_bind_text(insert_, 4, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    if (value)
-        sqlite3_bind_double(insert_, 5, *value);
-    else
-        sqlite3_bind_null(insert_, 5);
-    if (score)
-        sqlite3_bind_int64(insert_, 6, *score);
-    else
-        sqlite3_bind_null(insert_, 6);
-    if (sqlite3_step(insert_) != SQLITE_DONE)
-        Log(std::string("analytics queue write failed: ") + sqlite3_errmsg(db_));
-    sqlite3_reset(insert_);
+    if (pending_.empty() && StepInsert(insert_, at, kind, status, name, value, score)) return;
+    if (pending_.empty()) {
+        Log("cannot queue analytics event " + std::string(name) + " in " + path_ + " now (" +
+            OneLine(sqlite3_errmsg(db_)) +
+            "); it and the events after it wait in memory and are tried again");
+        lastTry_ = std::chrono::steady_clock::now();
+    }
+    if (pending_.size() == kMostWaiting) {
+        pending_.pop_front();
+        ++dropped_;
+    }
+    pending_.push_back(Event{0, at, kind, status ? status : "", std::string(name), value, score});
+    if (pending_.size() > 1) Flush();
+}
+
+bool AnalyticsService::Insert(const Event& e) {
+    return StepInsert(insert_, e.at, e.kind.c_str(), e.status.empty() ? nullptr : e.status.c_str(), e.name,
+                      e.value, e.score);
+}
+
+bool AnalyticsService::Flush() {
+    if (pending_.empty() || !insert_) return pending_.empty();
+    lastTry_ = std::chrono::steady_clock::now();
+    int code = SQLITE_OK;
+    if (!Exec(db_, "BEGIN IMMEDIATE", code)) return false;
+    for (const Event& e : pending_)
+        if (!Insert(e)) {
+            Exec(db_, "ROLLBACK", code);
+            return false;
+        }
+    if (!Exec(db_, "COMMIT", code)) {
+        Exec(db_, "ROLLBACK", code);
+        return false;
+    }
+    Log("queued the " + std::to_string(pending_.size()) + " analytics events that waited in " + path_ +
+        (dropped_ ? "; " + std::to_string(dropped_) + " older ones gave way" : std::string()));
+    pending_.clear();
+    dropped_ = 0;
+    return true;
+}
+
+void AnalyticsService::RetryPending() {
+    if (pending_.empty()) return;
+    if (std::chrono::steady_clock::now() - lastTry_ < kRetryInterval) return;
+    Flush();
 }
 
 bool AnalyticsService::ReadAll(const std::string& databasePath, std::vector<Event>& out, std::string& error) {
@@ -184,14 +268,14 @@ bool AnalyticsService::ReadAll(const std::string& databasePath, std::vector<Even
         return false;
     }
     if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = databasePath + ": " + sqlite3_errmsg(db);
+        error = databasePath + ": " + OneLine(sqlite3_errmsg(db));
         sqlite3_close(db);
         return false;
     }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT id, at, kind, status, name, value, score FROM events ORDER BY id", -1,
                            &stmt, nullptr) != SQLITE_OK) {
-        error = databasePath + ": " + sqlite3_errmsg(db);
+        error = databasePath + ": " + OneLine(sqlite3_errmsg(db));
         sqlite3_close(db);
         return false;
     }
@@ -212,7 +296,7 @@ bool AnalyticsService::ReadAll(const std::string& databasePath, std::vector<Even
         out.push_back(std::move(e));
     }
     bool ok = rc == SQLITE_DONE;
-    if (!ok) error = databasePath + ": " + sqlite3_errmsg(db);
+    if (!ok) error = databasePath + ": " + OneLine(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return ok;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +26,8 @@ public:
 
 // The analytics SDK. There is no network: every event is queued in <data dir>/analytics.db,
 // unsent, for an uploader to take, and written to the trace. Events sent before Initialize are
-// queued all the same.
+// queued all the same. The game thread waits at most `kLockWait` for a lock another process
+// (the uploader) holds; an event the file cannot take yet waits in memory and is tried again.
 class AnalyticsService {
 public:
     struct Event {
@@ -37,11 +40,22 @@ public:
         std::optional<long long> score;
     };
 
+    static constexpr std::chrono::milliseconds kLockWait{8};
+    static constexpr std::chrono::milliseconds kRetryInterval{250};
+    static constexpr std::chrono::milliseconds kClosingLockWait{2000};
+    // Events kept in memory while the file cannot take them; past this the oldest give way.
+    static constexpr std::size_t kMostWaiting = 10000;
+
     [[nodiscard]] static AnalyticsService& Shared();
 
-    // Opens (or creates) the queue; a damaged file is moved aside with one log line.
+    // Opens (or creates) the queue. A damaged file is moved aside with one log line; a file that
+    // cannot be opened for another reason (a full disk, no permission) is left as it is, with
+    // one log line, and the run's events are not queued.
     bool Open(const std::string& dataDirectory);
     void Close();
+    // Tries the waiting events again once kRetryInterval has passed; the game calls it every frame.
+    void RetryPending();
+    [[nodiscard]] std::size_t pendingEvents() const { return pending_.size(); }
 
     void Initialize();
     [[nodiscard]] bool initialized() const { return initialized_; }
@@ -64,10 +78,16 @@ public:
 private:
     void Store(const char* kind, const char* status, std::string_view name, std::optional<double> value,
                std::optional<long long> score);
+    bool Insert(const Event& event);
+    bool Flush();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     bool initialized_ = false;
+    std::string path_;
+    std::deque<Event> pending_;
+    std::size_t dropped_ = 0;
+    std::chrono::steady_clock::time_point lastTry_{};
 };
 
 [[nodiscard]] const char* ToString(ProgressionStatus status);

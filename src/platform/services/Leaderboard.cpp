@@ -1,6 +1,7 @@
 #include "platform/services/Leaderboard.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Saturating.h"
 #include "platform/core/World.h"
 #include "platform/sequence/Tween.h"
 #include "platform/storage/PreferenceStore.h"
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +54,13 @@ Text& Label(World& world, Object& parent, const char* name, std::string text, fl
     label.bold = bold;
     label.raycastTarget = false;
     return label;
+}
+
+// A count in the records file: a number out of range stops at the nearest end instead of wrapping.
+int CountIn(const nlohmann::json& record, const char* key, int fallback, int low) {
+    double value = record.value(key, static_cast<double>(fallback));
+    if (!(value >= low)) return low;
+    return value >= 2147483647.0 ? 2147483647 : static_cast<int>(value);
 }
 
 std::string Clock(int seconds) {
@@ -112,12 +121,17 @@ void Leaderboard::Load() {
         nlohmann::json j = nlohmann::json::parse(text.str());
         std::map<int, Record> read;
         for (auto& [key, value] : j.at("levels").items()) {
+            // A key that is no level number is someone else's: it is skipped, not a reason to
+            // drop every other record.
+            int level = 0;
+            auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), level);
+            if (ec != std::errc() || end != key.data() + key.size()) continue;
             Record r;
-            r.plays = value.value("plays", 0);
-            r.wins = value.value("wins", 0);
-            r.bestSeconds = value.value("bestSeconds", -1);
-            r.mostCoins = value.value("mostCoins", 0);
-            read[std::stoi(key)] = r;
+            r.plays = CountIn(value, "plays", 0, 0);
+            r.wins = CountIn(value, "wins", 0, 0);
+            r.bestSeconds = CountIn(value, "bestSeconds", -1, -1);
+            r.mostCoins = CountIn(value, "mostCoins", 0, 0);
+            read[level] = r;
         }
         records_ = std::move(read);
     } catch (const std::exception&) {
@@ -164,10 +178,10 @@ void Leaderboard::Show(bool success, std::function<void()> onComplete) {
     TraceShow(world, success, level);
     Follow();
     Record& record = records_[level];
-    ++record.plays;
+    record.plays = SaturatingAdd(record.plays, 1);
     bool newBest = false;
     if (success) {
-        ++record.wins;
+        record.wins = SaturatingAdd(record.wins, 1);
         if (pending_ && pending_->level == level) {
             if (pending_->seconds >= 0 &&
                 (record.bestSeconds < 0 || pending_->seconds < record.bestSeconds)) {

@@ -4,140 +4,32 @@
 #include "platform/core/World.h"
 #include "platform/storage/DataDirectory.h"
 
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <limits>
+#include <map>
 
 namespace Engine {
+
+using internal::PrefsDatabase;
+using internal::PrefsRow;
+using internal::PrefsValue;
+using internal::PrefsWrite;
+using internal::PrefsWriteKind;
+using internal::PrefsWriteView;
 
 namespace {
 
 constexpr const char* kMemory = ":memory:";
 
-constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
-                                "type TEXT NOT NULL CHECK (type IN ('int','string')), value NOT NULL)";
-
-// A cached statement, returned to its reset and unbound state when the call is done with it, so a
-// bound key never outlives the caller's string.
-class Bound {
-public:
-    explicit Bound(sqlite3_stmt* statement) : statement_(statement) {}
-    Bound(const Bound&) = delete;
-    Bound& operator=(const Bound&) = delete;
-    ~Bound() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    Bound& Text(int index, std::string_view text) {
-        // An empty view may have no data pointer, which SQLite would bind as NULL.
-        const char* data = text.empty() ? "" : text.data();
-        sqlite3_bind_text(statement_, index, data, static_cast<int>(text.size()), SQLITE_STATIC);
-        return *this;
-    }
-    Bound& Int(int index, int value) {
-        sqlite3_bind_int(statement_, index, value);
-        return *this;
-    }
-    int Step() { return sqlite3_step(statement_); }
-
-private:
-    sqlite3_stmt* statement_;
-};
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    if (!text) return {};
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
-
-bool IsDamage(int code) {
-    switch (code & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_CANTOPEN:
-    case SQLITE_FORMAT:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Runs a statement of `sql` and gives its first column of its first row ("" when there is none).
-int Query(sqlite3* db, const char* sql, std::string& firstValue) {
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(statement);
-        firstValue = rc == SQLITE_ROW ? ColumnText(statement, 0) : std::string();
-        rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
-    sqlite3_finalize(statement);
-    return rc;
-}
-
-// An existing table is ours only with exactly our columns; anything else is someone else's file.
-bool HasOurColumns(sqlite3* db) {
-    struct Column {
-        const char* name;
-        const char* type;
-        int primaryKey;
-    };
-    constexpr Column kColumns[] = {{"key", "TEXT", 1}, {"type", "TEXT", 0}, {"value", "", 0}};
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &statement, nullptr) != SQLITE_OK)
-        return false;
-    std::size_t count = 0;
-    bool same = true;
-    while (same && sqlite3_step(statement) == SQLITE_ROW) {
-        if (count == std::size(kColumns)) {
-            same = false;
-            break;
-        }
-        const Column& want = kColumns[count++];
-        same = ColumnText(statement, 1) == want.name && ColumnText(statement, 2) == want.type &&
-               sqlite3_column_int(statement, 3) == 1 && sqlite3_column_int(statement, 5) == want.primaryKey;
-    }
-    sqlite3_finalize(statement);
-    return same && count == std::size(kColumns);
-}
-
-// Renames the file and its -wal and -shm to the first free prefs.db.damaged-<n>; "" on failure.
-std::string MoveAside(const std::string& path) {
-    namespace fs = std::filesystem;
-    for (int n = 1;; ++n) {
-        std::string target = path + ".damaged-" + std::to_string(n);
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(target, ec))) continue;
-        fs::rename(path, target, ec);
-        if (ec) return {};
-        for (const char* suffix : {"-wal", "-shm"}) {
-            std::error_code ignored;
-            if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, target + suffix, ignored);
-        }
-        return target;
-    }
-}
-
-// Reads the type and value columns that start at `typeColumn`.
-PreferenceStore::Entry ReadEntry(sqlite3_stmt* statement, std::string key, int typeColumn) {
-    PreferenceStore::Entry entry;
-    entry.key = std::move(key);
-    if (ColumnText(statement, typeColumn) == "int") {
-        entry.type = PreferenceStore::Type::Int;
-        entry.intValue = sqlite3_column_int(statement, typeColumn + 1);
-    } else {
-        entry.type = PreferenceStore::Type::String;
-        entry.stringValue = ColumnText(statement, typeColumn + 1);
-    }
-    return entry;
-}
-
 Trace* ActiveTrace() {
     World* world = World::TryCurrent();
     return world && world->trace().Enabled() ? &world->trace() : nullptr;
+}
+
+std::string WhatIsWritten(const PrefsWriteView& write) {
+    return write.kind == PrefsWriteKind::DeleteAll ? std::string("the reset")
+                                                   : "preference " + std::string(write.key);
 }
 
 } // namespace
@@ -189,7 +81,7 @@ void PreferenceStore::Attach(const std::string& dataDirectory) {
     }
     std::error_code ec;
     if (damaged && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        if (std::string moved = MoveAside(path); !moved.empty()) {
+        if (std::string moved = internal::MoveAside(path); !moved.empty()) {
             Log("preferences file " + path + " was unreadable (" + error + "); moved to " + moved +
                 "; starting from defaults");
             if (Connect(path, error, damaged)) {
@@ -212,165 +104,205 @@ void PreferenceStore::AttachMemory() {
 }
 
 bool PreferenceStore::Connect(const std::string& location, std::string& error, bool& damaged) {
-    damaged = false;
-    bool memory = location == kMemory;
-    std::error_code ec;
-    if (!memory && std::filesystem::exists(location, ec) && !std::filesystem::is_regular_file(location, ec)) {
-        error = "not a regular file";
-        damaged = true;
-        return false;
-    }
-    int rc = sqlite3_open_v2(location.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](int code, std::string message) {
-        error = std::move(message);
-        damaged = IsDamage(code);
-        // Closing would checkpoint the log into the file and delete it: leave both as they were found.
-        if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        Close();
-        return false;
-    };
-    if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    // Another process (the prefs command, a second game) may hold the write lock for a moment.
-    sqlite3_busy_timeout(db_, 2000);
-
-    std::string value;
-    if (!memory) {
-        // WAL mode is kept in the file; synchronous is not, and NORMAL is what keeps writes cheap.
-        // It comes first: a new file is made in the old journal mode before it turns to WAL.
-        if ((rc = Query(db_, "PRAGMA synchronous=NORMAL", value)) != SQLITE_OK)
-            return fail(rc, sqlite3_errmsg(db_));
-        if ((rc = Query(db_, "PRAGMA journal_mode=WAL", value)) != SQLITE_OK)
-            return fail(rc, sqlite3_errmsg(db_));
-        if (value != "wal") return fail(SQLITE_READONLY, "cannot use write-ahead logging here");
-        if ((rc = Query(db_, "PRAGMA quick_check", value)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
-        if (value != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + value);
-        if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
-    }
-    if ((rc = Query(db_, kSchema, value)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
-    if (!HasOurColumns(db_)) return fail(SQLITE_FORMAT, "the prefs table has other columns");
-
-    struct Prepared {
-        sqlite3_stmt*& statement;
-        const char* sql;
-    };
-    const Prepared statements[] = {
-        {select_, "SELECT type, value FROM prefs WHERE key = ?1"},
-        {upsert_, "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-                  "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
-        {delete_, "DELETE FROM prefs WHERE key = ?1"},
-        {deleteAll_, "DELETE FROM prefs"},
-        {list_, "SELECT key, type, value FROM prefs ORDER BY key"},
-    };
-    for (const Prepared& p : statements)
-        if ((rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, &p.statement, nullptr)) !=
-            SQLITE_OK)
-            return fail(rc, sqlite3_errmsg(db_));
+    if (!db_.Connect(location, error, damaged)) return false;
+    db_.SetLockWait(static_cast<int>(lockWait_.count()));
     return true;
 }
 
 void PreferenceStore::Close() {
-    for (sqlite3_stmt** statement : {&select_, &upsert_, &delete_, &deleteAll_, &list_}) {
-        sqlite3_finalize(*statement);
-        *statement = nullptr;
+    if (!pending_.empty() && db_.open()) {
+        db_.SetLockWait(static_cast<int>(kClosingLockWait.count()));
+        if (!Flush())
+            Log("lost " + std::to_string(pending_.size()) + " preference writes: cannot store them in " +
+                Where() + " (" + db_.LastError() + ")");
     }
-    sqlite3_close(db_);
-    db_ = nullptr;
+    pending_.Clear();
+    db_.Close();
     path_.clear();
 }
 
+void PreferenceStore::SetLockWait(std::chrono::milliseconds wait) {
+    lockWait_ = wait;
+    db_.SetLockWait(static_cast<int>(wait.count()));
+}
+
+std::string PreferenceStore::Where() const {
+    return persistent() ? path_ : std::string("memory");
+}
+
+std::optional<PrefsValue> PreferenceStore::Read(std::string_view key, bool withText) const {
+    PrefsRow row;
+    std::optional<PrefsValue> value;
+    switch (db_.Read(key, row, withText)) {
+    case PrefsDatabase::ReadResult::Found:
+        value = PrefsValue{row.type, row.number, std::move(row.text)};
+        break;
+    case PrefsDatabase::ReadResult::Missing:
+        break;
+    case PrefsDatabase::ReadResult::Failed:
+        Log("cannot read preference " + std::string(key) + " from " + Where() + ": " + db_.LastError());
+        break;
+    }
+    if (!pending_.empty() && pending_.Touches(key)) value = pending_.Apply(key, std::move(value));
+    return value;
+}
+
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
-    if (!select_) return defaultValue;
-    Bound bound(select_);
-    if (bound.Text(1, key).Step() != SQLITE_ROW) return defaultValue;
-    if (ColumnText(select_, 0) != "int" || sqlite3_column_type(select_, 1) != SQLITE_INTEGER)
-        return defaultValue;
-    sqlite3_int64 value = sqlite3_column_int64(select_, 1);
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return defaultValue;
-    return static_cast<int>(value);
+    PrefsRow row;
+    PrefsDatabase::ReadResult result = db_.Read(key, row, false);
+    if (result == PrefsDatabase::ReadResult::Failed)
+        Log("cannot read preference " + std::string(key) + " from " + Where() + ": " + db_.LastError());
+    std::optional<PrefsValue> value;
+    if (result == PrefsDatabase::ReadResult::Found) value = PrefsValue{row.type, row.number, {}};
+    if (!pending_.empty() && pending_.Touches(key)) {
+        value = pending_.Apply(key, std::move(value));
+    } else if (result == PrefsDatabase::ReadResult::Found && !row.exact) {
+        // Someone else's tool put it there; the game keeps going on the nearest sound reading.
+        bool isString = row.type == Type::String;
+        Log("preference " + std::string(key) + " in " + Where() + " holds " +
+            (isString ? std::string("a string") : std::string("a ") + row.storage + " value") +
+            " where a 32-bit int belongs; read as " +
+            (isString ? "the default " + std::to_string(defaultValue) : std::to_string(row.number)));
+    }
+    return value && value->type == Type::Int ? value->number : defaultValue;
+}
+
+int PreferenceStore::GetIntIn(std::string_view key, int low, int high, int defaultValue) const {
+    int value = GetInt(key, defaultValue);
+    int clamped = std::clamp(value, low, std::max(low, high));
+    if (clamped != value)
+        Log("preference " + std::string(key) + " in " + Where() + " is " + std::to_string(value) +
+            ", outside " + std::to_string(low) + " to " + std::to_string(high) + "; read as " +
+            std::to_string(clamped));
+    return clamped;
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    if (!select_) return std::string(defaultValue);
-    Bound bound(select_);
-    if (bound.Text(1, key).Step() != SQLITE_ROW || ColumnText(select_, 0) != "string")
-        return std::string(defaultValue);
-    return ColumnText(select_, 1);
+    std::optional<PrefsValue> value = Read(key, true);
+    return value && value->type == Type::String ? std::move(value->text) : std::string(defaultValue);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
-    if (!select_) return false;
-    Bound bound(select_);
-    return bound.Text(1, key).Step() == SQLITE_ROW;
+    return Read(key, false).has_value();
 }
 
 std::optional<PreferenceStore::Entry> PreferenceStore::Find(std::string_view key) const {
-    if (!select_) return std::nullopt;
-    Bound bound(select_);
-    if (bound.Text(1, key).Step() != SQLITE_ROW) return std::nullopt;
-    return ReadEntry(select_, std::string(key), 0);
+    std::optional<PrefsValue> value = Read(key, true);
+    if (!value) return std::nullopt;
+    return Entry{std::string(key), value->type, value->number, std::move(value->text)};
 }
 
 std::vector<PreferenceStore::Entry> PreferenceStore::List() const {
+    std::vector<internal::PrefsListRow> rows;
+    if (!db_.List(rows)) Log("cannot list the preferences in " + Where() + ": " + db_.LastError());
+    std::map<std::string, PrefsValue, std::less<>> values;
+    for (internal::PrefsListRow& r : rows)
+        values[std::move(r.key)] = PrefsValue{r.row.type, r.row.number, std::move(r.row.text)};
+    pending_.ApplyAll(values);
     std::vector<Entry> entries;
-    if (!list_) return entries;
-    Bound bound(list_);
-    while (bound.Step() == SQLITE_ROW)
-        entries.push_back(ReadEntry(list_, ColumnText(list_, 0), 1));
+    entries.reserve(values.size());
+    for (auto& [key, value] : values)
+        entries.push_back(Entry{key, value.type, value.number, std::move(value.text)});
     return entries;
 }
 
 bool PreferenceStore::SetInt(std::string_view key, int value) {
-    if (!upsert_) return false;
-    {
-        Bound bound(upsert_);
-        bound.Text(1, key).Text(2, "int").Int(3, value);
-        if (!Write(upsert_, key)) return false;
-    }
-    if (Trace* trace = ActiveTrace()) trace->Begin("prefs").Str("key", key).Int("value", value);
-    return true;
+    return Write({PrefsWriteKind::SetInt, key, value, {}});
 }
 
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
-    if (!upsert_) return false;
-    {
-        Bound bound(upsert_);
-        bound.Text(1, key).Text(2, "string").Text(3, value);
-        if (!Write(upsert_, key)) return false;
-    }
-    if (Trace* trace = ActiveTrace()) trace->Begin("prefs").Str("key", key).Str("value", value);
-    return true;
+    return Write({PrefsWriteKind::SetString, key, 0, value});
+}
+
+std::optional<int> PreferenceStore::AddInt(std::string_view key, int change) {
+    int total = 0;
+    if (!Write({PrefsWriteKind::AddInt, key, change, {}}, &total)) return std::nullopt;
+    return total;
 }
 
 bool PreferenceStore::DeleteKey(std::string_view key) {
-    if (!delete_) return false;
-    {
-        Bound bound(delete_);
-        bound.Text(1, key);
-        if (!Write(delete_, key)) return false;
-    }
-    // The trace writes a number that is not finite as null.
-    if (Trace* trace = ActiveTrace())
-        trace->Begin("prefs").Str("key", key).Num("value", std::numeric_limits<double>::quiet_NaN());
-    return true;
+    return Write({PrefsWriteKind::Delete, key, 0, {}});
 }
 
 bool PreferenceStore::DeleteAll() {
-    if (!deleteAll_) return false;
-    {
-        Bound bound(deleteAll_);
-        if (!Write(deleteAll_, std::nullopt)) return false;
+    return Write({PrefsWriteKind::DeleteAll, {}, 0, {}});
+}
+
+bool PreferenceStore::Write(const PrefsWriteView& write, int* total) {
+    if (!db_.open()) return false;
+    if (pending_.empty()) {
+        int stored = 0;
+        if (db_.Execute(write, stored)) {
+            TraceStored(write, stored);
+            if (total) *total = stored;
+            return true;
+        }
+        if (!keepFailedWrites_) return false;
+        Log("cannot store " + WhatIsWritten(write) + " in " + Where() + " now (" + db_.LastError() +
+            "); it and the writes after it wait in memory and are tried again");
+        pending_.Push(PrefsWrite(write));
+        lastTry_ = std::chrono::steady_clock::now();
+    } else {
+        // Behind the writes that wait, so the file sees them in order.
+        pending_.Push(PrefsWrite(write));
+        Flush();
     }
-    if (Trace* trace = ActiveTrace()) trace->Begin("prefs").Bool("reset", true);
+    if (total) *total = GetInt(write.key);
     return true;
 }
 
-bool PreferenceStore::Write(sqlite3_stmt* statement, std::optional<std::string_view> key) {
-    if (sqlite3_step(statement) == SQLITE_DONE) return true;
-    std::string what = key ? "preference " + std::string(*key) : std::string("the reset");
-    Log("cannot store " + what + " in " + (persistent() ? path_ : std::string("memory")) + ": " +
-        sqlite3_errmsg(db_));
-    return false;
+bool PreferenceStore::Flush() {
+    if (pending_.empty()) return true;
+    lastTry_ = std::chrono::steady_clock::now();
+    const std::vector<PrefsWrite>& writes = pending_.writes();
+    std::vector<int> totals(writes.size());
+    bool single = writes.size() == 1;
+    bool ok = single || db_.Begin();
+    for (std::size_t i = 0; ok && i < writes.size(); ++i)
+        ok = db_.Execute(writes[i].view(), totals[i]);
+    if (ok && !single) ok = db_.Commit();
+    if (!ok) {
+        db_.Rollback();
+        return false;
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        TraceStored(writes[i].view(), totals[i]);
+    Log("stored the " + std::to_string(writes.size()) + " preference writes that waited in " + Where());
+    pending_.Clear();
+    return true;
+}
+
+void PreferenceStore::RetryPending() {
+    if (pending_.empty()) return;
+    if (std::chrono::steady_clock::now() - lastTry_ < kRetryInterval) return;
+    Flush();
+}
+
+bool PreferenceStore::FlushPending() {
+    return Flush();
+}
+
+void PreferenceStore::TraceStored(const PrefsWriteView& write, int total) const {
+    Trace* trace = ActiveTrace();
+    if (!trace) return;
+    switch (write.kind) {
+    case PrefsWriteKind::SetInt:
+        trace->Begin("prefs").Str("key", write.key).Int("value", write.number);
+        break;
+    case PrefsWriteKind::SetString:
+        trace->Begin("prefs").Str("key", write.key).Str("value", write.text);
+        break;
+    case PrefsWriteKind::AddInt:
+        trace->Begin("prefs").Str("key", write.key).Int("value", total).Int("add", write.number);
+        break;
+    case PrefsWriteKind::Delete:
+        // The trace writes a number that is not finite as null.
+        trace->Begin("prefs").Str("key", write.key).Num("value", std::numeric_limits<double>::quiet_NaN());
+        break;
+    case PrefsWriteKind::DeleteAll:
+        trace->Begin("prefs").Bool("reset", true);
+        break;
+    }
 }
 
 } // namespace Engine

@@ -1,33 +1,45 @@
 #pragma once
 
+#include "platform/storage/internal/PendingWrites.h"
+#include "platform/storage/internal/PrefsDatabase.h"
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace Engine {
 
 // The game's persisted settings (coins, the last level, unlocks) as typed key-value pairs, kept in
 // <data dir>/prefs.db: one SQLite table in WAL mode that any SQLite client can read. Every write is
-// a transaction of its own and returns once committed, so a killed process keeps each write that
-// returned. Reads go to the file each time, so a value set from outside (the prefs command) shows
-// at once.
+// a transaction of its own, so a killed process keeps each write that was stored. Reads go to the
+// file each time, so a value set from outside (the prefs command) shows at once.
+//
+// The game thread never waits long for the file: a write waits at most `kGameLockWait` for a lock
+// another process holds. A write the file cannot take (locked, a full disk) is kept in memory,
+// reads see it at once, and it is retried on the next write and by RetryPending until it is
+// stored; that is one log line when writes start to wait and one when they are stored.
 //
 // A damaged file is moved aside as prefs.db.damaged-<n> and the store starts from defaults; when no
 // file can be used at all the store lives in memory for the run. Either case is one log line, never
-// an error the game has to handle. Every write is a "prefs" trace line.
+// an error the game has to handle. Every stored write is a "prefs" trace line.
 class PreferenceStore {
 public:
-    enum class Type { Int, String };
+    using Type = internal::PrefsType;
     struct Entry {
         std::string key;
         Type type = Type::Int;
         int intValue = 0;        // when type is Int
         std::string stringValue; // when type is String
     };
+
+    // Half a frame at 60 frames a second.
+    static constexpr std::chrono::milliseconds kGameLockWait{8};
+    // How often waiting writes are tried again.
+    static constexpr std::chrono::milliseconds kRetryInterval{250};
+    // At the end of a run a waiting write is worth a longer wait.
+    static constexpr std::chrono::milliseconds kClosingLockWait{2000};
 
     // An empty store in memory.
     PreferenceStore();
@@ -44,8 +56,13 @@ public:
     // Closes the shared store's file and empties it back into memory.
     static void CloseShared();
 
-    // A key that is missing, or holds the other type, reads as the default.
+    // A missing key reads as the default, and so does a string. An int row whose value is not a
+    // 32-bit integer (a real, a text, a number beyond 32 bits, put there by another tool) reads as
+    // the int nearest to what it names, 0 when it names none; that and a string read as an int
+    // are one log line each.
     [[nodiscard]] int GetInt(std::string_view key, int defaultValue = 0) const;
+    // GetInt clamped to [low, high], for indices and levels; a value outside is one log line.
+    [[nodiscard]] int GetIntIn(std::string_view key, int low, int high, int defaultValue = 0) const;
     [[nodiscard]] std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
     [[nodiscard]] bool HasKey(std::string_view key) const;
     // The key's entry whatever its type, for tools.
@@ -53,11 +70,26 @@ public:
     // Every entry, sorted by key.
     [[nodiscard]] std::vector<Entry> List() const;
 
-    // A write replaces the key's value and type. False, with one log line, when it was not stored.
+    // A write replaces the key's value and type. True once it is stored or waiting to be (false,
+    // with no log line, when it was not stored and failed writes are not kept).
     bool SetInt(std::string_view key, int value);
     bool SetString(std::string_view key, std::string_view value);
+    // Adds `change` to the key's int in the file itself, stopping at the ends of int; a key that
+    // is missing or holds a string counts from 0. Gives the total, or nullopt when not stored.
+    std::optional<int> AddInt(std::string_view key, int change);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
+
+    // Tries the waiting writes again once kRetryInterval has passed since the last try; nothing
+    // to do costs nothing. The game calls it every frame.
+    void RetryPending();
+    // Tries the waiting writes now; true when none is left.
+    bool FlushPending();
+    [[nodiscard]] std::size_t pendingWrites() const { return pending_.size(); }
+    // A tool reports a write that failed instead of keeping it.
+    void KeepFailedWrites(bool keep) { keepFailedWrites_ = keep; }
+    // How long a statement waits for another process's lock (kGameLockWait unless set).
+    void SetLockWait(std::chrono::milliseconds wait);
 
     // The database file; empty while the store is in memory.
     [[nodiscard]] const std::string& path() const { return path_; }
@@ -66,18 +98,20 @@ public:
 private:
     void Attach(const std::string& dataDirectory);
     void AttachMemory();
-    // Opens `location` and readies the statements; on failure nothing stays open.
     bool Connect(const std::string& location, std::string& error, bool& damaged);
     void Close();
-    // Steps a bound write; a failure is logged with the key (none for the reset).
-    bool Write(sqlite3_stmt* statement, std::optional<std::string_view> key);
+    // What the reads see of `key`: the file's row, then the waiting writes.
+    [[nodiscard]] std::optional<internal::PrefsValue> Read(std::string_view key, bool withText) const;
+    bool Write(const internal::PrefsWriteView& write, int* total = nullptr);
+    bool Flush();
+    void TraceStored(const internal::PrefsWriteView& write, int total) const;
+    [[nodiscard]] std::string Where() const;
 
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
-    sqlite3_stmt* deleteAll_ = nullptr;
-    sqlite3_stmt* list_ = nullptr;
+    internal::PrefsDatabase db_;
+    internal::PendingWrites pending_;
+    std::chrono::milliseconds lockWait_ = kGameLockWait;
+    bool keepFailedWrites_ = true;
+    std::chrono::steady_clock::time_point lastTry_{};
     std::string path_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,30 @@ TEST(Leaderboard, AScoreCountsOnlyForTheWinOfItsOwnLevel) {
     EXPECT_EQ(record->wins, 2);
     EXPECT_EQ(record->bestSeconds, -1);
     EXPECT_EQ(record->mostCoins, 0);
+}
+
+TEST(Leaderboard, CountsInTheRecordsStopAtTheEndsOfInt) {
+    DataFolder data;
+    {
+        std::ofstream out(data.Records());
+        out << R"({"levels": {"1": {"plays": 2147483647, "wins": 1e300, "bestSeconds": -7, "mostCoins": -3},
+                              "2": {"plays": 99999999999, "wins": -1},
+                              "level three": {"plays": 1}, "99999999999": {"plays": 1}}})";
+    }
+    World world;
+    OpenLevel(world, 1);
+    Leaderboard& board = Leaderboard::Instance();
+    board.Show(true);
+    auto one = board.Find(1);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->plays, INT_MAX);
+    EXPECT_EQ(one->wins, INT_MAX);
+    EXPECT_EQ(one->bestSeconds, -1);
+    EXPECT_EQ(one->mostCoins, 0);
+    auto two = board.Find(2);
+    ASSERT_TRUE(two.has_value()) << "a key that is no level leaves the other records alone";
+    EXPECT_EQ(two->plays, INT_MAX);
+    EXPECT_EQ(two->wins, 0);
 }
 
 TEST(Leaderboard, DamagedRecordsAreOneLogLineAndAFreshStart) {

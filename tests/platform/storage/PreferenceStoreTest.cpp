@@ -321,6 +321,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      fs::resize_file(path, fs::file_size(path) / 2);
                                      return true;
                                  }},
+                      DamageCase{"IndexDisagreesWithItsTable",
+                                 [](const std::string& path) {
+                                     fs::copy_file(std::string(RIMEWAY_TEST_DIR) +
+                                                       "/platform/storage/fixtures/index-disagrees.db",
+                                                   path);
+                                     return true;
+                                 }},
                       DamageCase{"WrongSchema",
                                  [](const std::string& path) {
                                      std::string client = FindSqliteClient();

@@ -81,8 +81,7 @@ using Type = PreferenceStore::Type;
 INSTANTIATE_TEST_SUITE_P(Cases, PrefsCommandSet,
                          ::testing::Values(SetCase{"5", Type::Int}, SetCase{"-12", Type::Int},
                                            SetCase{"2147483647", Type::Int},
-                                           SetCase{"-2147483648", Type::Int},
-                                           SetCase{"2147483648", Type::String}, SetCase{"+5", Type::String},
+                                           SetCase{"-2147483648", Type::Int}, SetCase{"+5", Type::String},
                                            SetCase{"5.0", Type::String}, SetCase{" 5", Type::String},
                                            SetCase{"0x10", Type::String}, SetCase{"", Type::String},
                                            SetCase{"five", Type::String}));
@@ -116,6 +115,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefsCommandUsage,
                                            UsageCase{{"delete"}, "usage: rimeway prefs delete KEY"},
                                            UsageCase{{"reset", "now"}, "usage: rimeway prefs reset"},
                                            UsageCase{{"get", ""}, "key cannot be empty"}));
+
+struct RejectCase {
+    const char* name;
+    std::optional<const char*> held; // what the key holds before, as `prefs set` would store it
+    const char* typed;
+    const char* expected;
+};
+
+class PrefsCommandReject : public ::testing::TestWithParam<RejectCase> {};
+
+TEST_P(PrefsCommandReject, AValueThatIsNoIntForAnIntExitsTwoWithOneLineAndKeepsTheOldValue) {
+    const RejectCase& c = GetParam();
+    TempDir dir;
+    if (c.held) {
+        ASSERT_EQ(Prefs(dir.str(), {"set", "Coin", *c.held}).code, 0);
+    }
+    Outcome outcome = Prefs(dir.str(), {"set", "Coin", c.typed});
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(CountLines(outcome.err), 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.expected), std::string::npos) << outcome.err;
+    Outcome get = Prefs(dir.str(), {"get", "Coin"});
+    EXPECT_EQ(get.out, c.held ? std::string(*c.held) + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsCommandReject,
+    ::testing::Values(
+        RejectCase{"OneAboveTheLargest", std::nullopt, "2147483648", "Coin: 2147483648 is not a whole"},
+        RejectCase{"OneBelowTheSmallest", "5", "-2147483649", "-2147483649 is not a whole number"},
+        RejectCase{"TwentyDigits", "5", "99999999999999999999", "from -2147483648 to 2147483647"},
+        RejectCase{"TextForAnInt", "5", "many", "Coin holds an int, and 'many' is not"},
+        RejectCase{"RealForAnInt", "5", "5.5", "'5.5' is not a whole number"}),
+    [](const ::testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
+
+TEST(PrefsCommand, AStringKeyStaysAStringWhateverItReadsLike) {
+    TempDir dir;
+    ASSERT_EQ(Prefs(dir.str(), {"set", "CharacterCustomization", "{}"}).code, 0);
+    ASSERT_EQ(Prefs(dir.str(), {"set", "CharacterCustomization", "5"}).code, 0);
+    std::optional<PreferenceStore::Entry> entry = PreferenceStore(dir.str()).Find("CharacterCustomization");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->type, PreferenceStore::Type::String);
+    EXPECT_EQ(entry->stringValue, "5");
+}
 
 TEST(PrefsCommand, AnUnusableDataDirectoryIsARuntimeFailure) {
     TempDir dir;
