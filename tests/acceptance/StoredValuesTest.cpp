@@ -35,7 +35,8 @@ TEST_P(StoredValues, ARunOfTwoLevelsEndsNormallyAndStoresSoundValues) {
     const StoredCase& c = GetParam();
     TempDir dir;
     const std::string data = dir / "data";
-    // The meter one win from full, so the first win claims a skate.
+    // The meter one win from full, so the first win claims a skate; the bot wins both levels of
+    // seed 4.
     std::vector<std::pair<std::string, std::string>> prefs = {
         {"Tutorial", "1"}, {"LastLevel", "2"}, {"Percent", "80"}};
     prefs.insert(prefs.end(), c.prefs.begin(), c.prefs.end());
@@ -50,7 +51,7 @@ TEST_P(StoredValues, ARunOfTwoLevelsEndsNormallyAndStoresSoundValues) {
 
     const std::string trace = dir / "trace.jsonl";
     ProgramResult run = RunProgram(dir, RIMEWAY_BINARY,
-                                   {"sim", "--bot", "--levels", "2", "--seconds", "600", "--seed", "3",
+                                   {"sim", "--bot", "--levels", "2", "--seconds", "600", "--seed", "4",
                                     "--data-dir", data, "--trace", trace});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     int levelEnds = 0;
