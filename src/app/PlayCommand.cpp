@@ -1,20 +1,18 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 
+#include "platform/core/FrameLoop.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Window.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace {
-
-using WallClock = std::chrono::steady_clock;
 
 // Frames longer than this (a dragged window, a debugger stop) count as this long, so the game
 // does not leap ahead when it resumes.
@@ -59,10 +57,43 @@ void Deliver(const Engine::WindowEvent& event, Engine::World& world, Engine::Inp
     input.Queue(pointer);
 }
 
+// A played run: the window, the session in it and the events of a frame.
+struct Played {
+    // Declared before the session, so the GL objects the world holds go while their context lives.
+    std::unique_ptr<Engine::Window> window;
+    Session session;
+    std::vector<Engine::WindowEvent> events;
+
+    Played(std::unique_ptr<Engine::Window> w, SessionOptions options)
+        : window(std::move(w)), session(std::move(options)) {}
+
+    bool Frame(double seconds) {
+        Engine::World& world = session.world();
+        bool quit = false;
+        events.clear();
+        window->PollEvents(events);
+        for (const Engine::WindowEvent& e : events)
+            Deliver(e, world, session.input(), quit);
+        if (quit) return false;
+        if (!session.Frame(static_cast<float>(std::min(seconds, kLongestFrame)))) return false;
+        window->Swap();
+        return true;
+    }
+
+    int Close() {
+        Engine::World& world = session.world();
+        world.SetHasWindow(false);
+        world.System<Engine::GlRenderer>().Detach();
+        std::string error;
+        int code = session.Close(error);
+        if (code != 0) std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        return code;
+    }
+};
+
 } // namespace
 
-// The played run: the real clock, the window's pointer, one drawn frame per displayed frame, and
-// a sleep until the next frame is due so the target frame rate holds without spinning a core.
+// The played run: the real clock, the window's pointer, one drawn frame per displayed frame.
 int RunPlay(const PlayOptions& options) {
     Engine::WindowSettings settings;
     settings.width = options.width;
@@ -70,7 +101,6 @@ int RunPlay(const PlayOptions& options) {
     settings.fullscreen = options.fullscreen;
     settings.requireDisplay = true;
     std::string error;
-    // Declared before the session, so the GL objects the world holds go while their context lives.
     std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
     if (!window && !options.scene.empty()) {
         std::fprintf(stderr, "rimeway: %s: the dresser needs a window\n", error.c_str());
@@ -87,50 +117,27 @@ int RunPlay(const PlayOptions& options) {
     run.height = window->drawableHeight();
     run.realClock = true;
     run.soundDevice = true;
-    Session session(run);
-    if (int code = session.Open(error)) {
+    // Owned by the loop's functions: in the browser the loop outlives this call.
+    auto played = std::make_shared<Played>(std::move(window), run);
+    if (int code = played->session.Open(error)) {
         std::fprintf(stderr, "rimeway: %s\n", error.c_str());
         return code;
     }
-    Engine::World& world = session.world();
-    Engine::Input& input = session.input();
-    Engine::GlRenderer& renderer = world.System<Engine::GlRenderer>();
-    if (!renderer.Attach(*window, error)) {
+    Engine::World& world = played->session.world();
+    if (!world.System<Engine::GlRenderer>().Attach(*played->window, error)) {
         std::fprintf(stderr, "rimeway: %s\n", error.c_str());
         return 1;
     }
     world.SetHasWindow(true);
 
-    std::vector<Engine::WindowEvent> events;
-    auto last = WallClock::now();
-    auto due = last;
-    bool quit = false;
-    while (!quit) {
-        events.clear();
-        window->PollEvents(events);
-        for (const Engine::WindowEvent& e : events)
-            Deliver(e, world, input, quit);
-        if (quit) break;
-
-        auto now = WallClock::now();
-        double dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
-        last = now;
-        if (!session.Frame(static_cast<float>(dt))) break;
-        window->Swap();
-
-        int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
-        auto period =
-            std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(1.0 / fps));
-        due += period;
-        // Far behind (a stall): start the rhythm again from now rather than rushing to catch up.
-        if (WallClock::now() > due + period) due = WallClock::now();
-        std::this_thread::sleep_until(due);
-    }
-
-    world.SetHasWindow(false);
-    renderer.Detach();
-    std::string closing;
-    int code = session.Close(closing);
-    if (code != 0) std::fprintf(stderr, "rimeway: %s\n", closing.c_str());
-    return code;
+    auto code = std::make_shared<int>(0);
+    Engine::FrameLoop loop;
+    loop.frame = [played](double seconds) { return played->Frame(seconds); };
+    loop.framesPerSecond = [played] {
+        int fps = played->session.world().time().targetFrameRate;
+        return fps > 0 ? fps : 60;
+    };
+    loop.finish = [played, code] { *code = played->Close(); };
+    Engine::RunFrameLoop(std::move(loop));
+    return *code;
 }

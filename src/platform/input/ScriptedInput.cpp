@@ -1,6 +1,7 @@
 #include "platform/input/ScriptedInput.h"
 
-#include <charconv>
+#include "platform/core/FloatChars.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -24,7 +25,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 bool ReadNumber(std::string_view word, double& out) {
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    auto [end, ec] = FloatFromChars(word.data(), word.data() + word.size(), out);
     return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/render/GlContext.h"
 
+#include "platform/render/GlApi.h"
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/services/ServiceSettings.h"
+#include "platform/storage/SaveSync.h"
 
 #include <sqlite3.h>
 
@@ -33,6 +34,7 @@ bool TryOpen(const std::string& path, sqlite3*& db) {
         return false;
     }
     sqlite3_busy_timeout(db, 2000);
+    SaveSync::WatchCommits(db);
     bool ok = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=NORMAL") &&
               Exec(db, kSchema) && Exec(db, "SELECT count(*) FROM events");
     if (!ok) {

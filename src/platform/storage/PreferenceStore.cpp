@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/storage/DataDirectory.h"
+#include "platform/storage/SaveSync.h"
 
 #include <sqlite3.h>
 
@@ -232,6 +233,7 @@ bool PreferenceStore::Connect(const std::string& location, std::string& error, b
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     // Another process (the prefs command, a second game) may hold the write lock for a moment.
     sqlite3_busy_timeout(db_, 2000);
+    SaveSync::WatchCommits(db_);
 
     std::string value;
     if (!memory) {
@@ -272,9 +274,12 @@ void PreferenceStore::Close() {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
+    bool wasOpen = db_ != nullptr;
+    // Closing moves the log into the database file: that file changed too.
     sqlite3_close(db_);
     db_ = nullptr;
     path_.clear();
+    if (wasOpen) SaveSync::Written();
 }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
