@@ -32,12 +32,13 @@ add_compile_options(-fexceptions)
 # clang (emscripten's compiler) also warns of private fields kept but never read, which g++ does
 # not: the game keeps a few such fields on purpose.
 add_compile_options(-Wno-unused-private-field)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH)
+# WebGL2 is GLES 3.0: its functions are linked in both programs (the node one never draws).
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3)
 set(RIMEWAY_CONTENT_DIR "/content")
 
 # The page's program: WebGL2 through the GLES 3.0 path, saves in IndexedDB, the content packed.
 set(RIMEWAY_WEB_LINK
-  -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3 -lidbfs.js
+  -sENVIRONMENT=web -lidbfs.js
   "--pre-js=${CMAKE_SOURCE_DIR}/src/platform/web/page.js"
   "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"
   "--preload-file=${RIMEWAY_WEB_FONTS}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"

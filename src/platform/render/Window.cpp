@@ -1,9 +1,12 @@
 #include "platform/render/Window.h"
 
+#include "platform/render/GlApi.h"
 #include "platform/render/GlContext.h"
 
-#include "platform/render/GlApi.h"
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,12 +44,25 @@ bool IsHeadlessDriver(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+#ifdef __EMSCRIPTEN__
+// WebGL calls every renderer "WebKit WebGL"; the real name comes through an extension.
+EM_JS(int, BrowserRendererIsSoftware, (), {
+    var info = GLctx.getExtension('WEBGL_debug_renderer_info');
+    var name = String(GLctx.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER));
+    return /SwiftShader|llvmpipe|softpipe|swrast/i.test(name) ? 1 : 0;
+});
+#endif
+
 bool IsSoftwareRenderer() {
+#ifdef __EMSCRIPTEN__
+    return BrowserRendererIsSoftware() != 0;
+#else
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string_view renderer = name ? name : "";
     return renderer.find("llvmpipe") != std::string_view::npos ||
            renderer.find("softpipe") != std::string_view::npos ||
            renderer.find("swrast") != std::string_view::npos;
+#endif
 }
 
 struct ContextChoice {
