@@ -45,11 +45,16 @@ bool IsHeadlessDriver(std::string_view driver) {
 }
 
 #ifdef __EMSCRIPTEN__
-// WebGL calls every renderer "WebKit WebGL"; the real name comes through an extension.
+// WebGL calls every renderer "WebKit WebGL"; the real name comes through an extension. Asked of a
+// canvas of its own: the game's canvas keeps the first context made on it, samples and all.
 EM_JS(int, BrowserRendererIsSoftware, (), {
-    var info = GLctx.getExtension('WEBGL_debug_renderer_info');
-    var name = String(GLctx.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER));
-    return /SwiftShader|llvmpipe|softpipe|swrast/i.test(name) ? 1 : 0;
+    var gl = document.createElement('canvas').getContext('webgl2');
+    if (!gl) return 0;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return / SwiftShader | llvmpipe | softpipe | swrast / i.test(name) ? 1 : 0;
 });
 #endif
 
@@ -139,7 +144,12 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
 
     // Desktop core first; a phone-class driver may have only ES. Multisampling is a nicety.
     std::vector<ContextChoice> choices;
-    if (settings.multisamples > 0) choices = {{false, settings.multisamples}, {true, settings.multisamples}};
+    int samples = settings.multisamples;
+#ifdef __EMSCRIPTEN__
+    // The check after making the context (below) cannot take the samples back from a canvas.
+    if (samples > 0 && IsSoftwareRenderer()) samples = 0;
+#endif
+    if (samples > 0) choices = {{false, samples}, {true, samples}};
     choices.push_back({false, 0});
     choices.push_back({true, 0});
     std::string lastError = "no OpenGL context";
