@@ -1,5 +1,6 @@
 #include "core/LoadingManager.h"
 
+#include "core/GameSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/sequence/Sequencer.h"
@@ -11,6 +12,7 @@ namespace Managers {
 
 void LoadingManager::Awake() {
     world().time().targetFrameRate = 60;
+    GameSettings::Load().ApplyToRun(world());
     if (Engine::SocialPlatform::IsInitialized()) {
         Engine::SocialPlatform::ActivateApp();
     } else {
@@ -32,17 +34,23 @@ void LoadingManager::InitCallback() {
 
 Engine::Sequence LoadingManager::LoadingRoutine() {
     Engine::PreferenceStore& prefs = Engine::PreferenceStore::Shared();
-    int index = prefs.HasKey("LastLevel") ? prefs.GetInt("LastLevel") : 1;
+    int index = StoredLevel(world());
     co_await Engine::WaitSeconds(2.0f);
     if (!prefs.HasKey("FirstPlayStart")) {
         Engine::AnalyticsService::Shared().NewProgressionEvent(Engine::ProgressionStatus::Start,
                                                                "GameFirstOpen");
         prefs.SetInt("FirstPlayStart", 1);
     }
+    world().LoadScene(index);
+}
+
+int LoadingManager::StoredLevel(const Engine::World& world) {
+    Engine::PreferenceStore& prefs = Engine::PreferenceStore::Shared();
+    int index = prefs.HasKey("LastLevel") ? prefs.GetInt("LastLevel") : 1;
     // A stored level that the build no longer has (a shorter build, a damaged value) opens level 1
     // instead of a scene that does not exist.
-    if (index < 1 || index >= world().sceneCount()) index = 1;
-    world().LoadScene(index);
+    if (index < 1 || index >= world.sceneCount()) index = 1;
+    return index;
 }
 
 } // namespace Managers

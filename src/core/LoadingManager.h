@@ -3,6 +3,10 @@
 #include "platform/core/Component.h"
 #include "platform/sequence/Sequence.h"
 
+namespace Engine {
+class World;
+}
+
 namespace Managers {
 
 // Boot, in the loading scene: the frame rate, the social platform, then after two seconds of game
@@ -11,6 +15,8 @@ class LoadingManager : public Engine::Component {
 public:
     void Awake() override;
     void InitCallback();
+    // The build index of the level played last, level 1 when none or one the build lacks.
+    [[nodiscard]] static int StoredLevel(const Engine::World& world);
 
 private:
     Engine::Sequence LoadingRoutine();

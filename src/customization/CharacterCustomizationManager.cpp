@@ -1,6 +1,8 @@
 #include "customization/CharacterCustomizationManager.h"
 
+#include "customization/Outfit.h"
 #include "customization/UI_CusomizationManager.h"
+#include "customization/UI_OptionsPanel.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 
@@ -14,7 +16,10 @@ void CharacterCustomizationManager::Describe(Engine::FieldList<CharacterCustomiz
 void CharacterCustomizationManager::Start() {
     customization = Character::CharacterCustomization();
     SetDefault();
-    SwitchOffAll();
+    // The dresser reopens on the player's stored choice: a stored selection that is never read
+    // back would be lost at the next save.
+    customization.Load();
+    Character::KeepKnownOptions(categories, customization);
     ApplyCustomization();
     UI_CusomizationManager::Instance->Initialize(*this);
 }
@@ -32,20 +37,9 @@ void CharacterCustomizationManager::SelectOption(const std::string& categoryID, 
     ApplyCustomization();
 }
 
-void CharacterCustomizationManager::SwitchOffAll() {
-    for (const auto& category : categories)
-        for (const auto& option : category.options)
-            option.model->SetActive(false);
-}
-
 void CharacterCustomizationManager::ApplyCustomization() {
-    SwitchOffAll();
-    for (const auto& category : categories) {
-        auto selected = customization.selectedOptions.find(category.id);
-        if (selected == customization.selectedOptions.end()) continue;
-        for (const auto& option : category.options)
-            if (option.id == selected->second) option.model->SetActive(true);
-    }
+    Character::ShowSelection(categories, customization);
+    if (UI_OptionsPanel* panel = UI_OptionsPanel::Instance.Get()) panel->ShowSelected(customization);
 }
 
 void CharacterCustomizationManager::SetDefault() {

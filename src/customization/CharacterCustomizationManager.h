@@ -14,9 +14,9 @@ class Animator;
 }
 
 // The character dresser, on the character: the character holds every variant of every category
-// as an object, and exactly the selected ones are switched on. Every start begins from the
-// defaults, the first option of each category; the selection is stored as JSON when the manager
-// is disabled, leaving the scene included, or the game quits, and it is never read back. The category menu
+// as an object, and exactly the selected ones are switched on. Every start takes the stored
+// selection over the defaults (the first option of each category); the selection is stored as
+// JSON when the manager is disabled, leaving the scene included, or the game quits. The category menu
 // (UI_CusomizationManager) and the options panel must exist before it starts. The records stay
 // put for the scene's life: the menus keep pointers to them.
 class CharacterCustomizationManager : public Engine::Component {
@@ -48,7 +48,4 @@ public:
     static constexpr const char* kIconFolder = "Sprites/";
     static constexpr const char* kIconExtension = ".png";
     [[nodiscard]] static std::string IconPathOf(const std::string& modelName);
-
-private:
-    void SwitchOffAll();
 };

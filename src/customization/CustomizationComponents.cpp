@@ -2,6 +2,8 @@
 
 #include "customization/ButtonGrid.h"
 #include "customization/CharacterCustomizationManager.h"
+#include "customization/OutfitWearer.h"
+#include "customization/UI_BackToRaceButton.h"
 #include "customization/UI_CategoryButton.h"
 #include "customization/UI_CusomizationManager.h"
 #include "customization/UI_OptionButton.h"
@@ -17,4 +19,6 @@ void RegisterCustomizationComponents(Engine::ComponentRegistry& registry) {
     registry.Register<UI_OptionButton>("UI_OptionButton");
     registry.Register<UI_PlayAnimationButton>("UI_PlayAnimationButton");
     registry.Register<ButtonGrid>("ButtonGrid");
+    registry.Register<OutfitWearer>("OutfitWearer");
+    registry.Register<UI_BackToRaceButton>("UI_BackToRaceButton");
 }

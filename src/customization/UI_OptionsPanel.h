@@ -1,5 +1,6 @@
 #pragma once
 
+#include "customization/CharacterCustomization.h"
 #include "customization/CharacterCustomizationCategory.h"
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
@@ -20,4 +21,9 @@ public:
     void Awake() override;
 
     void Initialize(const Character::CharacterCustomizationCategory& category);
+    // Marks the button of the option worn in the shown category.
+    void ShowSelected(const Character::CharacterCustomization& customization);
+
+private:
+    const Character::CharacterCustomizationCategory* shown_ = nullptr; // the manager's record
 };

@@ -10,7 +10,9 @@
 #include "ui/PauseButton.h"
 #include "ui/PellarinAnimation.h"
 #include "ui/ProgressBarController.h"
+#include "ui/SettingsPanel.h"
 #include "ui/StartButton.h"
+#include "ui/StartMenu.h"
 #include "ui/SuccessScreenController.h"
 #include "ui/Summary.h"
 #include "ui/TutorialController.h"
@@ -29,4 +31,6 @@ void RegisterGameUiComponents(Engine::ComponentRegistry& registry) {
     registry.Register<PellarinAnimation>("PellarinAnimation");
     registry.Register<InputSlider>("InputSlider");
     registry.Register<UI::FPSDisplay>("FPSDisplay");
+    registry.Register<UI::StartMenu>("StartMenu");
+    registry.Register<UI::SettingsPanel>("SettingsPanel");
 }

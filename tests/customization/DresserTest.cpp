@@ -42,6 +42,8 @@ Engine::Prefab Template(const char* path, const char* component, const char* sho
           {{"type", component}, {field, {{"ref", shown}}}, {"selectButton", {{"ref", "."}}}}}},
         {"children",
          {{{"name", shown}, {"components", {{{"type", "RectTransform"}}, {{"type", shownType}}}}}}}};
+    if (std::string(component) == "UI_OptionButton")
+        data->root["components"][3]["background"] = {{"ref", "."}};
     return Engine::Prefab(data);
 }
 
@@ -157,7 +159,37 @@ TEST_F(DresserTest, ACategoryWithoutASelectionShowsNone) {
     EXPECT_FALSE(Shown("Scarf", 2));
 }
 
-TEST_F(DresserTest, DisablingStoresTheSelectionAndTheNextStartBeginsFromTheDefaults) {
+// The dresser opened again in a world of its own, with one category of hats.
+struct ReopenedDresser {
+    World world;
+    Object* character = nullptr;
+
+    explicit ReopenedDresser(const Engine::Prefab& categoryButton) {
+        Object& menu = world.CreateObject("Categories");
+        menu.AddComponent<Engine::RectTransform>();
+        auto& again = menu.AddComponent<UI_CusomizationManager>();
+        again.categoryButtonTemplate = categoryButton;
+        again.categoryButtonContainer = menu.weak();
+        character = &world.CreateObject("Character");
+        auto& restarted = character->AddComponent<CharacterCustomizationManager>();
+        Character::CharacterCustomizationCategory hats;
+        hats.id = hats.name = "Hat";
+        for (int i = 1; i <= 2; ++i) {
+            Character::CharacterCustomizationOption option;
+            option.id = "Hat_" + std::to_string(i);
+            option.model =
+                world.CreateObject("Hat_Model_" + std::to_string(i), &character->transform()).weak();
+            hats.options.push_back(option);
+        }
+        restarted.categories.push_back(hats);
+        world.Frame(1.0f / 60);
+    }
+    [[nodiscard]] bool Shown(int hat) const {
+        return character->transform().Find("Hat_Model_" + std::to_string(hat))->object().activeSelf();
+    }
+};
+
+TEST_F(DresserTest, DisablingStoresTheSelectionAndTheDresserReopensOnIt) {
     manager->SelectOption("Hat", "Hat_2");
     manager->SetEnabled(false);
     nlohmann::json stored =
@@ -165,26 +197,34 @@ TEST_F(DresserTest, DisablingStoresTheSelectionAndTheNextStartBeginsFromTheDefau
     EXPECT_EQ(stored["selectedOptions"]["Hat"], "Hat_2");
     EXPECT_EQ(stored["selectedOptions"]["Scarf"], "Scarf_1");
 
-    World next; // the dresser opened again
-    Object& menu = next.CreateObject("Categories");
-    menu.AddComponent<Engine::RectTransform>();
-    auto& again = menu.AddComponent<UI_CusomizationManager>();
-    again.categoryButtonTemplate = categoryMenu->categoryButtonTemplate;
-    again.categoryButtonContainer = menu.weak();
-    Object& character = next.CreateObject("Character");
-    auto& restarted = character.AddComponent<CharacterCustomizationManager>();
-    Character::CharacterCustomizationCategory hats;
-    hats.id = hats.name = "Hat";
-    for (int i = 1; i <= 2; ++i) {
-        Character::CharacterCustomizationOption option;
-        option.id = "Hat_" + std::to_string(i);
-        option.model = next.CreateObject("Hat_Model_" + std::to_string(i), &character.transform()).weak();
-        hats.options.push_back(option);
+    ReopenedDresser next(categoryMenu->categoryButtonTemplate);
+    EXPECT_FALSE(next.Shown(1));
+    EXPECT_TRUE(next.Shown(2));
+}
+
+TEST_F(DresserTest, AStoredOptionTheDresserLacksReopensOnTheFirstOption) {
+    for (const char* stored :
+         {R"({"selectedOptions": {"Hat": "Hat_9"}})", R"({"selectedOptions": {}})", "[1"}) {
+        PreferenceStore::Shared().SetString("CharacterCustomization", stored);
+        testing::internal::CaptureStderr();
+        ReopenedDresser next(categoryMenu->categoryButtonTemplate);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(next.Shown(1)) << stored;
+        EXPECT_FALSE(next.Shown(2)) << stored;
     }
-    restarted.categories.push_back(hats);
-    next.Frame(1.0f / 60);
-    EXPECT_TRUE(character.transform().Find("Hat_Model_1")->object().activeSelf());
-    EXPECT_FALSE(character.transform().Find("Hat_Model_2")->object().activeSelf());
+}
+
+TEST_F(DresserTest, TheWornOptionIsMarkedAndTheMarkFollowsTheChoice) {
+    Buttons<Engine::Button>(*categoryMenu)[1]->Click();
+    world.Frame(1.0f / 60);
+    auto options = Buttons<UI_OptionButton>(*panel);
+    ASSERT_EQ(options.size(), 2u);
+    auto marked = [&](int i) { return options[i]->background->color == options[i]->_selectedColor; };
+    EXPECT_TRUE(marked(0));
+    EXPECT_FALSE(marked(1));
+    options[1]->selectButton->Click();
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
 }
 
 TEST_F(DresserTest, QuittingTheGameStoresTheSelectionToo) {

@@ -29,4 +29,8 @@ void AudioMixer::Advance(float unscaledSeconds) {
     sfx_ = fromSfx_ + (toSfx_ - fromSfx_) * t;
 }
 
+void AudioMixer::SetVolume(MixGroup group, float volume) {
+    (group == MixGroup::Music ? musicVolume_ : sfxVolume_) = std::clamp(volume, 0.0f, 1.0f);
+}
+
 } // namespace Engine

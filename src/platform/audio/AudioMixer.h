@@ -24,7 +24,15 @@ public:
 
     void TransitionTo(const MixerSnapshot& snapshot, float seconds);
     void Advance(float unscaledSeconds);
-    [[nodiscard]] float Gain(MixGroup group) const { return group == MixGroup::Music ? music_ : sfx_; }
+    [[nodiscard]] float Gain(MixGroup group) const {
+        return group == MixGroup::Music ? music_ * musicVolume_ : sfx_ * sfxVolume_;
+    }
+    // The player's own level for a group, 0 to 1, kept under every snapshot: muting and unmuting
+    // come back to it.
+    void SetVolume(MixGroup group, float volume);
+    [[nodiscard]] float Volume(MixGroup group) const {
+        return group == MixGroup::Music ? musicVolume_ : sfxVolume_;
+    }
     [[nodiscard]] const std::string& target() const { return target_; }
 
 private:
@@ -32,6 +40,7 @@ private:
     float fromMusic_ = 1, fromSfx_ = 1;
     float toMusic_ = 1, toSfx_ = 1;
     float duration_ = 0, elapsed_ = 0;
+    float musicVolume_ = 1, sfxVolume_ = 1;
     std::string target_ = "Normal";
 };
 

@@ -244,14 +244,22 @@ bool SceneLoader::ReadBuildList(BuildList& out, std::string& error) {
         error = path + ": field 'scenes': expected a non-empty array of scene paths";
         return false;
     }
+    if (j.contains("menus") && !j["menus"].is_array()) {
+        error = path + ": field 'menus': expected an array of scene paths";
+        return false;
+    }
     out = BuildList{};
-    for (const Json& s : j["scenes"]) {
-        if (!s.is_string()) {
-            error = path + ": field 'scenes': expected scene paths";
-            return false;
+    for (const char* key : {"scenes", "menus"}) {
+        if (!j.contains(key)) continue;
+        for (const Json& s : j[key]) {
+            if (!s.is_string()) {
+                error = path + ": field '" + key + "': expected scene paths";
+                return false;
+            }
+            out.paths.push_back(s.get<std::string>());
+            out.names.push_back(BaseName(s.get<std::string>()));
         }
-        out.paths.push_back(s.get<std::string>());
-        out.names.push_back(BaseName(s.get<std::string>()));
+        if (out.sceneCount == 0) out.sceneCount = static_cast<int>(out.paths.size());
     }
     return true;
 }
@@ -261,7 +269,7 @@ bool SceneLoader::UseBuildList(World& world, std::string& error) {
     if (!ReadBuildList(list, error)) return false;
     auto paths = list.paths;
     world.SetSceneSource(
-        static_cast<int>(list.paths.size()),
+        list.sceneCount,
         [paths](World& w, int index, std::string& err) {
             return BuildScene(w, Content::PathOf(paths[index]), err);
         },

@@ -10,10 +10,13 @@ namespace Engine {
 
 class World;
 
-// The scenes in build order, from content/build.json: {"scenes": ["scenes/loading.json", ...]}.
+// The scenes in build order, from content/build.json: {"scenes": ["scenes/loading.json", ...],
+// "menus": ["scenes/dresser.json"]}. Menus follow the scenes in `paths` and `names`; they are
+// opened by name only and have no place in the level order.
 struct BuildList {
     std::vector<std::string> paths; // relative to the content folder
     std::vector<std::string> names; // file names without folder and extension
+    int sceneCount = 0;             // the entries of "scenes"; the rest are menus
 };
 
 // Reads scenes and templates from JSON into a world, and writes scenes back for the authoring

@@ -415,8 +415,16 @@ void World::UnloadScene() {
     ForEachSystem([&](FrameSystem& s) { s.SceneUnloaded(); });
 }
 
+bool World::LoadScene(std::string_view name) {
+    auto found = std::find(sceneNames_.begin(), sceneNames_.end(), name);
+    if (found == sceneNames_.end()) return false;
+    pendingScene_ = static_cast<int>(found - sceneNames_.begin());
+    return true;
+}
+
 bool World::LoadSceneNow(int buildIndex, std::string& error) {
-    if (!sceneBuilder_ || buildIndex < 0 || buildIndex >= sceneCount_) {
+    int buildable = std::max(sceneCount_, static_cast<int>(sceneNames_.size()));
+    if (!sceneBuilder_ || buildIndex < 0 || buildIndex >= buildable) {
         error = "no scene with build index " + std::to_string(buildIndex);
         return false;
     }

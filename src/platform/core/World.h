@@ -75,9 +75,12 @@ public:
     // sibling order among children is not tracked.
     [[nodiscard]] uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
-    // Scenes by build index. The scene is swapped at the end of the frame.
+    // Scenes by build index. The scene is swapped at the end of the frame. `names` may go on past
+    // `sceneCount` with scenes outside the level order (menus), which the builder also builds.
     void SetSceneSource(int sceneCount, SceneBuilder builder, std::vector<std::string> names = {});
     void LoadScene(int buildIndex);
+    // Any scene of the source by its name; false when there is none.
+    bool LoadScene(std::string_view name);
     // Swaps the scene now; used at boot and by tests. Returns false with `error` set.
     bool LoadSceneNow(int buildIndex, std::string& error);
     [[nodiscard]] int activeSceneIndex() const { return activeScene_; }

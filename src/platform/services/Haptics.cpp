@@ -5,6 +5,8 @@
 namespace Engine {
 
 namespace {
+bool enabled_ = true;
+
 void TraceCall(const char* call, int milliseconds = -1) {
     World* w = World::TryCurrent();
     if (!w || !w->trace().Enabled()) return;
@@ -19,15 +21,26 @@ void Haptics::Initialize() {
 }
 
 void Haptics::Vibrate(int milliseconds) {
+    if (!enabled_) return;
     TraceCall("Vibrate", milliseconds);
 }
 
 void Haptics::Pop() {
+    if (!enabled_) return;
     TraceCall("Pop");
 }
 
 void Haptics::Nope() {
+    if (!enabled_) return;
     TraceCall("Nope");
+}
+
+void Haptics::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+}
+
+bool Haptics::enabled() {
+    return enabled_;
 }
 
 } // namespace Engine

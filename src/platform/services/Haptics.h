@@ -11,6 +11,9 @@ public:
     static void Pop();
     // A short pattern of pulses, played once.
     static void Nope();
+    // The player's switch: while off, no call reaches the motor.
+    static void SetEnabled(bool enabled);
+    [[nodiscard]] static bool enabled();
 };
 
 } // namespace Engine

@@ -173,6 +173,24 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneLoads) {
     EXPECT_FALSE(world.LoadSceneNow(5, error));
 }
 
+TEST_F(LifecycleTest, AMenuSceneLoadsByNameOutsideTheLevelOrder) {
+    world.SetSceneSource(2,
+                         [&](World& w, int index, std::string&) {
+                             w.CreateObject("scene" + std::to_string(index));
+                             return true;
+                         },
+                         {"loading", "level01", "dresser"});
+    EXPECT_EQ(world.sceneCount(), 2);
+    EXPECT_FALSE(world.LoadScene("nowhere"));
+    ASSERT_TRUE(world.LoadScene("dresser"));
+    world.Frame(1.0f / 60);
+    EXPECT_NE(world.Find("scene2"), nullptr);
+    EXPECT_EQ(world.activeSceneName(), "dresser");
+    ASSERT_TRUE(world.LoadScene("level01"));
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(world.activeSceneIndex(), 1);
+}
+
 TEST_F(LifecycleTest, TransformsCompose) {
     Object& parent = world.CreateObject("parent");
     parent.transform().SetLocalPosition({1, 2, 3});
