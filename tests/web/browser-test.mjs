@@ -167,6 +167,8 @@ async function main() {
     await page.touchscreen.tap(width / 2, height / 2);
     let lines = await waitFor(page, 'ONLevelStart', (l) => l.some((j) => j.k === 'event' && j.name === 'ONLevelStart'), 20);
     console.log('browser-test: the tap started the level');
+    const sound = await page.evaluate(() => Module.soundStates());
+    if (!sound.length || sound.some((state) => state !== 'running')) fail(`after the tap the sound is ${sound.join(', ') || 'not made'}`);
 
     // Up the screen the road climbs and its points come closer; down it dives and they part.
     const before = lines.length;
@@ -175,12 +177,12 @@ async function main() {
     const climb = spacings(lines.slice(before));
     if (climb.some((v) => v > 0.26)) fail('dragging up lengthened the spacing past 0.26');
     const turned = lines.length;
+    await page.screenshot({ path: path.join(out, 'race.png') });
     console.log(`browser-test: dragging up shortened the spacing to ${Math.min(...climb).toFixed(3)}`);
     const fps = await framesPerSecond(page, 7);
     lines = await dragUntil(page, turned, height * 0.3, height * 0.8, (s) => s.some((v) => v > 0.26));
     if (!lines) fail('dragging down never lengthened the spacing past 0.26');
     console.log(`browser-test: dragging down lengthened it to ${Math.max(...spacings(lines.slice(turned))).toFixed(3)}`);
-    await page.screenshot({ path: path.join(out, 'race.png') });
     const heap = await page.evaluate(() => Module.HEAP8.length);
 
     // The attempt count is a preference kept in the data folder: after a reload it is read back.

@@ -47,6 +47,7 @@ bool IsHeadlessDriver(std::string_view driver) {
 #ifdef __EMSCRIPTEN__
 // WebGL calls every renderer "WebKit WebGL"; the real name comes through an extension. Asked of a
 // canvas of its own: the game's canvas keeps the first context made on it, samples and all.
+// clang-format off
 EM_JS(int, BrowserRendererIsSoftware, (), {
     var gl = document.createElement('canvas').getContext('webgl2');
     if (!gl) return 0;
@@ -54,8 +55,10 @@ EM_JS(int, BrowserRendererIsSoftware, (), {
     var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
     var lose = gl.getExtension('WEBGL_lose_context');
     if (lose) lose.loseContext();
-    return / SwiftShader | llvmpipe | softpipe | swrast / i.test(name) ? 1 : 0;
+    var software = ['SwiftShader', 'llvmpipe', 'softpipe', 'swrast'];
+    return software.some(function(word) { return name.indexOf(word) >= 0; }) ? 1 : 0;
 });
+// clang-format on
 #endif
 
 bool IsSoftwareRenderer() {

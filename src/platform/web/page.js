@@ -38,3 +38,31 @@ Module.preRun.push(function () {
     });
   }
 })();
+
+// Sound starts with the first tap. A browser lets an AudioContext play only after a gesture, and
+// on a phone that is the end of a touch, which the sound library does not listen for: every
+// context made is kept here and resumed on any tap, key or click.
+(function () {
+  if (typeof window === 'undefined') return;
+  var Real = window.AudioContext || window.webkitAudioContext;
+  if (!Real) return;
+  var made = [];
+  function Tracked(options) {
+    var context = options === undefined ? new Real() : new Real(options);
+    made.push(context);
+    return context;
+  }
+  Tracked.prototype = Real.prototype;
+  window.AudioContext = Tracked;
+  function resume() {
+    made.forEach(function (context) {
+      if (context.state === 'suspended') context.resume();
+    });
+  }
+  ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (name) {
+    document.addEventListener(name, resume, { capture: true, passive: true });
+  });
+  Module.soundStates = function () {
+    return made.map(function (context) { return context.state; });
+  };
+})();
