@@ -53,6 +53,9 @@ void Deliver(const Engine::WindowEvent& event, Engine::World& world, Engine::Inp
     case Kind::PointerUp:
         pointer.kind = Engine::PointerEvent::Kind::Up;
         break;
+    case Kind::FocusLost:
+        pointer.kind = Engine::PointerEvent::Kind::FocusLost;
+        break;
     }
     input.Queue(pointer);
 }

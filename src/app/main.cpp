@@ -73,9 +73,11 @@ int main(int argc, char** argv) {
         ->option_text("N");
     simCommand->add_option("--seed", sim.seed, "seed of the random generator (default 1)")->option_text("S");
     CLI::Option* simInput =
-        simCommand->add_option("--input", sim.inputFile, "an input script: time down|move|up x y, a line")
+        simCommand
+            ->add_option("--input", sim.inputFile,
+                         "an input script: time down|move|up x y, or time focus-lost, a line")
             ->option_text("FILE");
-    simCommand->add_flag("--bot", sim.bot, "let the bot play (no bot yet: runs without input)")
+    simCommand->add_flag("--bot", sim.bot, "let the bot play: it steers, taps through tips and end screens")
         ->excludes(simInput);
     simCommand->add_option("--seconds", sim.seconds, "unscaled seconds to run (default 30)")
         ->check(CLI::PositiveNumber)
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
         ->option_text("EVENT");
     simCommand
         ->add_option("--levels", sim.levels,
-                     "stop after K level ends (there is no bot yet to press on past an end screen)")
+                     "stop after K level ends (with --bot, the bot presses on to the next level)")
         ->check(CLI::PositiveNumber)
         ->option_text("K");
     simCommand->add_option("--trace", sim.tracePath, "write the run's trace, one JSON object a line")

@@ -16,10 +16,14 @@ void OpponentInfoSetter::Start() {
     NameGenerator::FillTablesOf(world());
     CacheComponents();
     Managers::EventManager::Instance().OnPlayerLead.Subscribe(this, &OpponentInfoSetter::OnPlayerLead);
+    Managers::EventManager::Instance().OnWinCondition.Subscribe(this, &OpponentInfoSetter::HideLabel);
+    Managers::EventManager::Instance().OnOpponentWin.Subscribe(this, &OpponentInfoSetter::HideLabel);
+    Managers::EventManager::Instance().OnSetProgress.Subscribe(this, &OpponentInfoSetter::OnSetProgress);
 }
 
 void OpponentInfoSetter::Update() {
     RacerLabel::FaceCamera(transform(), cam.Get());
+    RacerLabel::KeepClearOfTheHud(transform(), cam.Get());
 }
 
 void OpponentInfoSetter::CacheComponents() {
@@ -33,6 +37,14 @@ void OpponentInfoSetter::CacheComponents() {
 void OpponentInfoSetter::SetInfo() {
     _flagSprite->sprite = FlagDatabase::GetRandomFlag();
     _nameLabel->text = NameDatabase::GetRandomName();
+}
+
+void OpponentInfoSetter::HideLabel() {
+    object().SetActive(false);
+}
+
+void OpponentInfoSetter::OnSetProgress(int racer, float progress) {
+    if (racer == 0 && progress >= RacerLabel::kHideAtPlayerProgress) HideLabel();
 }
 
 void OpponentInfoSetter::OnPlayerLead(bool b) {

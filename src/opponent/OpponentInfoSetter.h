@@ -23,6 +23,9 @@ public:
     void CacheComponents();
     void SetInfo();
     void OnPlayerLead(bool b);
+    // Once the race is decided the places mean nothing, and the label would sit on the wall.
+    void HideLabel();
+    void OnSetProgress(int racer, float progress);
     // Pops the label in from nothing; nothing in the game calls it yet.
     void ScaleUp();
 

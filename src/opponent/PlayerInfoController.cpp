@@ -13,16 +13,28 @@ void PlayerInfoController::Start() {
     NameGenerator::FillTablesOf(world());
     CacheComponents();
     Managers::EventManager::Instance().OnPlayerLead.Subscribe(this, &PlayerInfoController::OnPlayerLead);
+    Managers::EventManager::Instance().OnWinCondition.Subscribe(this, &PlayerInfoController::HideLabel);
+    Managers::EventManager::Instance().OnOpponentWin.Subscribe(this, &PlayerInfoController::HideLabel);
+    Managers::EventManager::Instance().OnSetProgress.Subscribe(this, &PlayerInfoController::OnSetProgress);
 }
 
 void PlayerInfoController::Update() {
     RacerLabel::FaceCamera(transform(), cam.Get());
+    RacerLabel::KeepClearOfTheHud(transform(), cam.Get());
 }
 
 void PlayerInfoController::CacheComponents() {
     _nameLabel = Engine::WeakRef(transform().GetChild(0)->object().GetComponent<Engine::TextMesh3D>());
     placement = Engine::WeakRef(transform().GetChild(1)->object().GetComponent<Engine::TextMesh3D>());
     cam = Engine::WeakRef(Engine::Camera::Main(world()));
+}
+
+void PlayerInfoController::HideLabel() {
+    object().SetActive(false);
+}
+
+void PlayerInfoController::OnSetProgress(int racer, float progress) {
+    if (racer == 0 && progress >= RacerLabel::kHideAtPlayerProgress) HideLabel();
 }
 
 void PlayerInfoController::OnPlayerLead(bool b) {

@@ -19,6 +19,9 @@ void MuteButton::Start() {
     _button = Engine::WeakRef(object().GetComponent<Engine::Button>());
     _image = Engine::WeakRef(object().GetComponent<Engine::Image>());
     _offColor = _image->color;
+    // The mix outlives the scene, so a level opened after a mute starts muted and says so.
+    _isMuted = mutedSnapshot && world().System<Engine::AudioSystem>().mixer().target() == mutedSnapshot->name;
+    _image->color = _isMuted ? _onColor : _offColor;
     _button->onClick.AddListener(this, &MuteButton::MuteSound);
     Managers::EventManager::Instance().ONLevelEnd.Subscribe(this, &MuteButton::ONLevelEnd);
 }

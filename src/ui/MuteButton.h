@@ -15,7 +15,8 @@ namespace UI {
 
 // Toggles the game's sound by fading the mix to the muted or the normal snapshot, and shows the
 // state in its image's colour (red while muted). It stops reacting once the level has ended. The
-// toggle does not persist: every level starts unmuted. Needs a button and an image on its object.
+// mix lives on across levels, so each level's button starts from the mix's state. Needs a button
+// and an image on its object.
 class MuteButton : public Engine::Component {
 public:
     const Engine::MixerSnapshot* normalSnapshot = nullptr;

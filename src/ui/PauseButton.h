@@ -11,9 +11,12 @@ class Image;
 
 namespace UI {
 
-// Toggles the engine's time scale between 1 and 0 and shows the state in its image's colour (red
-// while paused). It stops reacting once the level has ended. The tutorial writes the same time
-// scale, and the two do not coordinate. Needs a button and an image on its object.
+class PauseOverlay;
+
+// Pauses and resumes the race: the time scale goes to 0 and back to what it was, the image turns
+// red, and the scene's pause overlay opens. The window going to the background pauses it too;
+// only the player resumes it, with this button or a tap on the overlay. It stops reacting once
+// the level has ended. Needs a button and an image on its object.
 class PauseButton : public Engine::Component {
 public:
     Engine::Weak<Engine::Button> _button;
@@ -23,9 +26,18 @@ public:
     Rgba _onColor{1, 0, 0, 1};
 
     void Start() override;
+    void Update() override;
 
+    // A click: flips the state.
     void PauseGame();
     void ONLevelEnd(bool isSuccess);
+
+private:
+    void SetPaused(bool paused, const char* cause);
+
+    Engine::Weak<PauseOverlay> overlay_;
+    float resumeScale_ = 1; // a tip of the tutorial may hold the game frozen under the pause
+    bool live_ = false;     // until the level ends
 };
 
 } // namespace UI

@@ -24,7 +24,9 @@ template <class T> Engine::Weak<T> On(Object& object) {
 } // namespace
 
 void Summary::Describe(Engine::FieldList<Summary>& f) {
-    f.Add("rewardSprites", &Summary::rewardSprites).Add("isTutorial", &Summary::isTutorial);
+    f.Add("rewardSprites", &Summary::rewardSprites)
+        .Add("rewardNames", &Summary::rewardNames)
+        .Add("isTutorial", &Summary::isTutorial);
 }
 
 void Summary::Start() {
@@ -50,8 +52,10 @@ void Summary::Start() {
         rewardPercentage = On<Engine::Text>(ChildOf(meter, 1));
         purchaseButton = On<Engine::Button>(ChildOf(meter, 2));
         purchaseButton->onClick.AddListener(this, &Summary::Purchase);
+        if (meter.transform().childCount() > 3) rewardName = On<Engine::Text>(ChildOf(meter, 3));
         currentPercentage = static_cast<float>(prefs.GetInt("Percent"));
-        rewardFillImage->sprite = rewardSprites[static_cast<size_t>(prefs.GetInt("RewardIndex"))];
+        rewardIndex_ = std::max(prefs.GetInt("RewardIndex"), 0);
+        rewardFillImage->sprite = rewardSprites[static_cast<size_t>(rewardIndex_)];
         rewardFillImage->fillAmount = currentPercentage / 100;
     }
     auto& bus = Managers::EventManager::Instance();
@@ -127,7 +131,18 @@ void Summary::ShowReward() {
     } else {
         ScaleIn(purchaseButton->object(), 1.2f);
         CallLater("SetInteractable", &Summary::SetInteractable, 1.2f);
+        // The full meter names what it offers, in the percent label's place.
+        if (Engine::Text* name = rewardName.Get()) {
+            name->text = RewardName();
+            Tween::Scale(rewardPercentage->object(), Vec3::Zero(), 0.2f).SetDelay(1.2f);
+            ScaleIn(name->object(), 1.2f);
+        }
     }
+}
+
+std::string Summary::RewardName() const {
+    auto index = static_cast<size_t>(rewardIndex_);
+    return index < rewardNames.size() ? rewardNames[index] : std::string("NEW SKATES");
 }
 
 void Summary::SetInteractable() {
@@ -141,10 +156,28 @@ void Summary::Purchase() {
     prefs.SetInt("Skate", skate + 1);
     prefs.SetInt("Percent", 0);
     prefs.SetInt("RewardIndex", skate + 1);
-    CallLater("ShowLeaderBoard", &Summary::ShowLeaderBoard, 0.2f);
+    // The unlock is the moment of the meter: it stays, named, until the player moves on.
+    if (Engine::Text* label = purchaseButton->object().GetComponentInChildren<Engine::Text>())
+        label->text = "UNLOCKED";
+    Tween::Scale(rewardFillImage->transform().parent()->object(), Vec3{1.15f, 1.15f, 1.15f}, 0.25f)
+        .SetEase(Engine::Ease::OutQuad)
+        .SetLoops(2, Engine::LoopType::PingPong);
+    if (auto* panelButton = summaryPanel->GetComponent<Engine::Button>()) {
+        panelButton->interactable = true;
+        panelButton->onClick.AddListener(this, &Summary::CloseOnTap);
+    }
+    CallLater("ShowLeaderBoard", &Summary::ShowLeaderBoard, kClaimShowSeconds);
+}
+
+void Summary::CloseOnTap() {
+    Engine::CancelInvoke(*this, "ShowLeaderBoard");
+    ShowLeaderBoard();
 }
 
 void Summary::ShowLeaderBoard() {
+    if (closed_) return;
+    closed_ = true;
+    if (auto* panelButton = summaryPanel->GetComponent<Engine::Button>()) panelButton->interactable = false;
     LevelEnd();
     Tween::Scale(*summaryPanel, Vec3::Zero(), 0.5f).SetEase(Engine::Ease::InBack);
 }

@@ -20,8 +20,9 @@ class Text;
 // then the reward meter moves 20 percent, and a full meter offers the next skate. Closing it ends
 // the level as a success. Child order: 0 the panel, whose children are 0 the feedback line, 1 the
 // coin row (0 coins, 1 the sign, 2 the multiplier), 2 the reward row (0 its text) and 3 the meter
-// (0 holds the fill image as its child 0, 1 the percent label, 2 the claim button). The parent
-// carries the canvas's raycaster.
+// (0 holds the fill image as its child 0, 1 the percent label, 2 the claim button, 3 the name of
+// the reward). The parent carries the canvas's raycaster. A claimed reward stays on show, named,
+// until the player taps the panel or kClaimShowSeconds pass.
 class Summary : public Engine::Component {
 public:
     Engine::Weak<Engine::CanvasGroup> canvasGroup;
@@ -42,8 +43,12 @@ public:
     float currentPercentage = 0;
     Engine::Weak<Engine::Button> purchaseButton;
     std::vector<std::string> rewardSprites;
+    std::vector<std::string> rewardNames; // index for index with rewardSprites
+    Engine::Weak<Engine::Text> rewardName;
     bool hasReward = false;
     bool isTutorial = false;
+
+    static constexpr float kClaimShowSeconds = 2.0f;
 
     static void Describe(Engine::FieldList<Summary>& f);
 
@@ -61,5 +66,10 @@ public:
 
 private:
     void ScaleIn(Engine::Object& target, float delay);
+    [[nodiscard]] std::string RewardName() const;
+    void CloseOnTap();
+
+    int rewardIndex_ = 0;
+    bool closed_ = false;
     void CallLater(const char* name, void (Summary::*method)(), float delay);
 };

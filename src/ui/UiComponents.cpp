@@ -8,6 +8,7 @@
 #include "ui/LevelText.h"
 #include "ui/MuteButton.h"
 #include "ui/PauseButton.h"
+#include "ui/PauseOverlay.h"
 #include "ui/PellarinAnimation.h"
 #include "ui/ProgressBarController.h"
 #include "ui/SettingsPanel.h"
@@ -28,6 +29,7 @@ void RegisterGameUiComponents(Engine::ComponentRegistry& registry) {
     registry.Register<Utilities::StartButton>("StartButton");
     registry.Register<UI::MuteButton>("MuteButton");
     registry.Register<UI::PauseButton>("PauseButton");
+    registry.Register<UI::PauseOverlay>("PauseOverlay");
     registry.Register<PellarinAnimation>("PellarinAnimation");
     registry.Register<InputSlider>("InputSlider");
     registry.Register<UI::FPSDisplay>("FPSDisplay");

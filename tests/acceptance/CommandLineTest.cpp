@@ -70,7 +70,7 @@ TEST(CommandLine, AMalformedInputScriptExitsTwoNamingItsLineAndRunsNothing) {
     WriteFile(script, "# fine so far\n0.5 down 270 480\n0.6 swipe 270 500\n");
     ProgramResult run = RunRimeway(dir, {"sim", "--input", script, "--trace", dir / "trace.jsonl"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "rimeway: " + script + ":3: unknown event 'swipe' (expected down, move or up)\n");
+    EXPECT_EQ(run.err, "rimeway: " + script + ":3: unknown event 'swipe' (expected down, move, up or focus-lost)\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "trace.jsonl"));
 }
 

@@ -5,6 +5,7 @@
 #include "opponent/NameGenerator.h"
 #include "opponent/OpponentInfoSetter.h"
 #include "opponent/PlayerInfoController.h"
+#include "opponent/RacerLabel.h"
 #include "opponent/Shuffle.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/World.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -225,6 +228,35 @@ TEST(RacerLabels, OnPlayerLeadGivesThePlayerFirstAndTheOpponentSecond) {
     EXPECT_EQ(Text(player, 0), "You"); // the player's name is the content's
 }
 
+// On the last stretch and once the race is decided, the labels would only cover the ending wall.
+TEST(RacerLabels, BothLabelsGoOnTheLastStretchOrWhenTheRaceIsDecided) {
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        bool hidden;
+    };
+    auto& bus = Managers::EventManager::Instance;
+    const Case cases[] = {
+        {"the opponent near the end", [&] { bus().ONOnSetProgress(1, 0.99f); }, false},
+        {"the player before the last stretch", [&] { bus().ONOnSetProgress(0, 0.9f); }, false},
+        {"the player on the last stretch",
+         [&] { bus().ONOnSetProgress(0, RacerLabel::kHideAtPlayerProgress); }, true},
+        {"a win", [&] { bus().ONOnWinCondition(); }, true},
+        {"the opponent's win", [&] { bus().ONOnOpponentWin(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Level level;
+        level.AddGenerator("Ana\nBo", {"flags/a"});
+        Engine::Object& player = level.AddLabel(false);
+        Engine::Object& opponent = level.AddLabel(true);
+        level.Frames();
+        c.raise();
+        EXPECT_EQ(player.activeSelf(), !c.hidden);
+        EXPECT_EQ(opponent.activeSelf(), !c.hidden);
+    }
+}
+
 TEST(RacerLabels, TheOpponentDrawsItsFlagThenItsNameFromThisLevelsTables) {
     Level level(11);
     level.AddGenerator("A\nB\nC\nD", {"f1", "f2", "f3"});
@@ -281,6 +313,36 @@ TEST(RacerLabels, EachFrameTheLabelsTurnTheirForwardAxisToTheCamera) {
             EXPECT_NEAR(Vec3::Dot(label->transform().forward(), toCamera), 1, 1e-5f) << label->name;
             EXPECT_NEAR(label->transform().right().y, 0, 1e-5f) << "world up stays up";
         }
+    }
+}
+
+// A label that the camera would draw in the heads-up display's band, or behind itself, is hidden.
+TEST(RacerLabels, ALabelInTheDisplaysBandOrBehindTheCameraIsHidden) {
+    Level level;
+    level.AddGenerator("Ana\nBo", {"flags/a"});
+    Engine::Object& camera = level.world.CreateObject("Main Camera");
+    camera.tag = "MainCamera";
+    camera.AddComponent<Engine::Camera>().fieldOfView = 60;
+    Engine::Object& player = level.AddLabel(false);
+    Engine::Object& opponent = level.AddLabel(true);
+    const float edge = 10 * std::tan(30 * 3.14159265f / 180); // the top of the view 10 ahead
+    struct Case {
+        Vec3 at;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, false},                                            // the middle of the screen
+        {{0, edge * (1 - 2 * RacerLabel::kHudBand) - 0.1f, 10}, false}, // just below the band
+        {{0, edge * (1 - 2 * RacerLabel::kHudBand) + 0.1f, 10}, true},  // just inside it
+        {{0, 0, -5}, true},                                             // behind the camera
+    };
+    for (const Case& c : cases) {
+        for (Engine::Object* label : {&player, &opponent})
+            label->transform().SetPosition(c.at);
+        level.Frames();
+        for (Engine::Object* label : {&player, &opponent})
+            EXPECT_FLOAT_EQ(label->transform().localScale().x, c.hidden ? 0 : RacerLabel::kFullScale)
+                << label->name << " at y " << c.at.y << " z " << c.at.z;
     }
 }
 

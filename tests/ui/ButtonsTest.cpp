@@ -8,6 +8,7 @@
 #include "ui/InputSlider.h"
 #include "ui/MuteButton.h"
 #include "ui/PauseButton.h"
+#include "ui/PauseOverlay.h"
 #include "ui/PellarinAnimation.h"
 #include "ui/StartButton.h"
 
@@ -83,6 +84,39 @@ TEST_F(ButtonsTest, PauseTogglesTheTimeScaleAndItsColour) {
     EXPECT_FLOAT_EQ(world.time().timeScale, 1);
     EXPECT_EQ(ColourOf(pause), kIconColour);
 }
+
+// Losing the window's focus pauses under the overlay; only a tap resumes, and it gives back the
+// time scale the pause found (0 while a tutorial tip holds the game).
+class PauseOverlayTest : public ButtonsTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(PauseOverlayTest, FocusLossPausesUnderTheOverlayUntilATapRestoresTheTimeScale) {
+    const float before = GetParam();
+    Object& panel = MakeRect(world, "Panel", MakeRect(world, "Overlay", *canvas, true), true);
+    panel.AddComponent<Engine::Image>();
+    auto& resume = panel.AddComponent<Engine::Button>();
+    panel.transform().parent()->object().AddComponent<UI::PauseOverlay>();
+    auto& pause = Toggle<UI::PauseButton>("Pause");
+    world.Frame(1.0f / 60);
+    EXPECT_FALSE(panel.activeSelf());
+    world.time().timeScale = before;
+
+    auto& input = world.System<Engine::Input>();
+    for (int loss = 0; loss < 2; ++loss) { // a second loss while paused changes nothing
+        input.Queue({world.time().unscaledTime, Engine::PointerEvent::Kind::FocusLost, {}});
+        UiTest::Run(world, 0.5);
+        EXPECT_TRUE(pause._isPaused);
+        EXPECT_TRUE(panel.activeSelf());
+        EXPECT_FLOAT_EQ(world.time().timeScale, 0);
+        EXPECT_EQ(ColourOf(pause), kRed);
+    }
+    resume.Click();
+    EXPECT_FALSE(pause._isPaused);
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_FLOAT_EQ(world.time().timeScale, before);
+    EXPECT_EQ(ColourOf(pause), kIconColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeScaleBefore, PauseOverlayTest, ::testing::Values(1.0f, 0.0f));
 
 TEST_F(ButtonsTest, BothTogglesIgnoreClicksOnceTheLevelHasEnded) {
     auto& mute = Toggle<UI::MuteButton>("Mute");

@@ -2,16 +2,22 @@
 
 #include "app/GameComponents.h"
 #include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/services/Leaderboard.h"
 #include "platform/storage/PreferenceStore.h"
 #include "ui/FailScreenController.h"
+#include "ui/MuteButton.h"
 #include "ui/SuccessScreenController.h"
 #include "ui/Summary.h"
 #include "ui/TutorialController.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using Engine::Object;
 using Engine::PreferenceStore;
@@ -97,6 +103,64 @@ TEST_F(InterfaceContentTest, AWinRunsTheSummaryThenTheSuccessScreenToTheNextLeve
     button->Click();
     world.Frame(1.0f / 60);
     EXPECT_EQ(world.activeSceneIndex(), 3);
+}
+
+double Luminance(Rgba c) {
+    auto linear = [](float v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// The prompt's backing, laid over the palest sky there is (white), against the prompt's letters.
+TEST_F(InterfaceContentTest, EveryLevelsStartPromptReadsOnAWhiteSky) {
+    for (int level = 1; level < world.sceneCount(); ++level) {
+        SCOPED_TRACE(level);
+        Open(level);
+        Object& prompt = At("Canvas/PlayArea/TapToStart");
+        auto* backing = prompt.GetComponent<Engine::Image>();
+        auto* text = prompt.GetComponentInChildren<Engine::Text>();
+        ASSERT_NE(backing, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text, "TAP TO START");
+        Rgba b = backing->color;
+        Rgba over{b.r * b.a + (1 - b.a), b.g * b.a + (1 - b.a), b.b * b.a + (1 - b.a), 1};
+        double lighter = std::max(Luminance(over), Luminance(text->color));
+        double darker = std::min(Luminance(over), Luminance(text->color));
+        EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5);
+    }
+}
+
+// The mix outlives the level; the next level's button shows it muted, and one tap unmutes.
+TEST_F(InterfaceContentTest, AMuteLastsAcrossALevelChangeAndTheIconSaysSo) {
+    Open(2);
+    auto* mute = world.FindObjectOfType<UI::MuteButton>();
+    ASSERT_NE(mute, nullptr);
+    const Rgba soundOn = mute->_offColor;
+    mute->object().GetComponent<Engine::Button>()->Click();
+    Managers::GameManager::Instance().OpenNextLevel();
+    world.Frame(1.0f / 60);
+    world.Frame(1.0f / 60);
+    ASSERT_EQ(world.activeSceneIndex(), 3);
+    Engine::AudioMixer& mixer = world.System<Engine::AudioSystem>().mixer();
+    auto* next = world.FindObjectOfType<UI::MuteButton>();
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next, mute);
+    EXPECT_EQ(mixer.target(), "Muted");
+    EXPECT_TRUE(next->_isMuted);
+    EXPECT_EQ(next->object().GetComponent<Engine::Image>()->color, next->_onColor);
+
+    next->object().GetComponent<Engine::Button>()->Click();
+    EXPECT_EQ(mixer.target(), "Normal");
+    EXPECT_FALSE(next->_isMuted);
+    EXPECT_EQ(next->object().GetComponent<Engine::Image>()->color, soundOn);
+
+    // And back unmuted: the level after that starts with sound on.
+    Managers::GameManager::Instance().OpenNextLevel();
+    world.Frame(1.0f / 60);
+    world.Frame(1.0f / 60);
+    auto* third = world.FindObjectOfType<UI::MuteButton>();
+    ASSERT_NE(third, nullptr);
+    EXPECT_FALSE(third->_isMuted);
+    EXPECT_EQ(third->object().GetComponent<Engine::Image>()->color, soundOn);
 }
 
 TEST_F(InterfaceContentTest, TheLoadingSceneShowsTheStudioSplash) {

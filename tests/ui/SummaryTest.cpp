@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using Engine::Object;
 using Engine::PreferenceStore;
 using Engine::World;
@@ -39,6 +41,8 @@ protected:
         group = &root.AddComponent<Engine::CanvasGroup>();
         group->alpha = 0;
         Object& panel = Add("Panel", root);
+        panelButton = &panel.AddComponent<Engine::Button>();
+        panelButton->interactable = false;
         Add("Feedback", panel);
         Object& row = Add("CoinRow", panel);
         coinsText = &Add("Coins", row).AddComponent<Engine::Text>();
@@ -51,8 +55,10 @@ protected:
         percentText = &Add("Percent", meter).AddComponent<Engine::Text>();
         claim = &Add("Claim", meter).AddComponent<Engine::Button>();
         claim->interactable = false;
+        nameText = &Add("Name", meter).AddComponent<Engine::Text>();
         summary = &root.AddComponent<Summary>();
         summary->rewardSprites = {"skate1", "skate2", "skate3"};
+        summary->rewardNames = {"RED", "GREEN", "BLUE"};
         summary->isTutorial = tutorial;
         world.Frame(1.0f / 60);
         ends.world = &world;
@@ -79,6 +85,8 @@ protected:
     Engine::Text *coinsText, *multText, *rewardText, *percentText;
     Engine::Image* fill;
     Engine::Button* claim;
+    Engine::Button* panelButton;
+    Engine::Text* nameText;
     Summary* summary;
     Ends ends;
 };
@@ -113,6 +121,8 @@ TEST_F(SummaryTest, FullMeterWaitsForTheClaimWhichUnlocksTheNextSkateOnce) {
     Build(false, 80, 2);
     Win(5, 10, 10);
     EXPECT_EQ(percentText->text, "%100");
+    EXPECT_EQ(nameText->text, "BLUE"); // the reward being earned is named before the claim
+    EXPECT_NEAR(nameText->transform().localScale().x, 1, 0.01);
     EXPECT_TRUE(ends.at.empty()); // no time limit while the claim is offered
     EXPECT_TRUE(claim->interactable);
     claim->Click();
@@ -123,8 +133,37 @@ TEST_F(SummaryTest, FullMeterWaitsForTheClaimWhichUnlocksTheNextSkateOnce) {
     EXPECT_EQ(prefs.GetInt("Skate"), 3);
     EXPECT_EQ(prefs.GetInt("RewardIndex"), 3);
     EXPECT_EQ(prefs.GetInt("Percent"), 0);
-    EXPECT_EQ(ends.at.size(), 1u);
+    EXPECT_EQ(nameText->text, "BLUE");
 }
+
+// The claimed skate stays on show until a tap on the panel, or until the show's time is up.
+struct ClaimCase {
+    double tapAfter; // seconds after the claim; negative for no tap
+    double endsAfter;
+};
+class SummaryClaimTest : public SummaryTest, public ::testing::WithParamInterface<ClaimCase> {};
+
+TEST_P(SummaryClaimTest, AClaimedRewardStaysUntilATapOrItsTimeIsUp) {
+    const ClaimCase& c = GetParam();
+    Build(false, 80, 0);
+    Win(5, 10, 6);
+    EXPECT_FALSE(panelButton->interactable);
+    claim->Click();
+    double claimed = world.time().time;
+    for (int i = 0; i < 4 * 60; ++i) {
+        if (c.tapAfter >= 0 && std::abs(world.time().time - claimed - c.tapAfter) < 0.5 / 60) {
+            panelButton->Click();
+            panelButton->Click();
+        }
+        world.Frame(1.0f / 60);
+    }
+    ASSERT_EQ(ends.at.size(), 1u);
+    EXPECT_NEAR(ends.at[0] - claimed, c.endsAfter, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(TapOrTime, SummaryClaimTest,
+                         ::testing::Values(ClaimCase{-1, Summary::kClaimShowSeconds}, ClaimCase{0.5, 0.5},
+                                           ClaimCase{1.2, 1.2}));
 
 TEST_F(SummaryTest, AMeterLeftFullOffersTheClaimAgain) {
     Build(false, 100, 1);

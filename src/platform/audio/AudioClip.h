@@ -8,18 +8,40 @@
 
 namespace Engine {
 
-// Mono PCM samples in -1..1. Clips are made once by the synthesiser and shared.
-struct AudioClip {
-    std::string name;
-    int sampleRate = 44100;
-    std::vector<float> samples;
-    [[nodiscard]] double length() const { return static_cast<double>(samples.size()) / sampleRate; }
+class Synth;
+
+// How a clip is made: its length, the notes written into the synthesiser and its peak.
+struct ClipRecipe {
+    const char* name;
+    double seconds;
+    float peak;
+    void (*compose)(Synth&);
+};
+
+// Mono PCM samples in -1..1, shared. A clip knows its length from the start; its samples are
+// made when first read, so a run that renders no sound never synthesises them.
+class AudioClip {
+public:
+    AudioClip(const ClipRecipe& recipe, int sampleRate);
+
+    const std::string name;
+    const int sampleRate;
+
+    [[nodiscard]] size_t frames() const { return frames_; }
+    [[nodiscard]] double length() const { return static_cast<double>(frames_) / sampleRate; }
+    [[nodiscard]] const std::vector<float>& samples() const;
+
+private:
+    const ClipRecipe& recipe_;
+    size_t frames_;
+    mutable std::vector<float> samples_;
+    mutable bool made_ = false;
 };
 
 using ClipRef = std::shared_ptr<const AudioClip>;
 
 // The game's clips by name ("music", "win", "fail", "coin", "click", "splash", "finish", "hit",
-// "stride", "speedup", "glass", "fall"); made on first use.
+// "stride", "speedup", "glass", "fall"); a clip is made on first use, its samples on first read.
 class ClipLibrary {
 public:
     [[nodiscard]] static ClipRef Get(const std::string& name);

@@ -57,9 +57,10 @@ struct AudioSystem::Device {
 
     ALuint Buffer(const AudioClip& clip) {
         if (auto it = buffers.find(&clip); it != buffers.end()) return it->second;
-        std::vector<int16_t> pcm(clip.samples.size());
+        const std::vector<float>& samples = clip.samples();
+        std::vector<int16_t> pcm(samples.size());
         for (size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = static_cast<int16_t>(std::clamp(clip.samples[i], -1.0f, 1.0f) * 32767.0f);
+            pcm[i] = static_cast<int16_t>(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
@@ -141,7 +142,7 @@ void AudioSystem::ApplyVoice(unsigned voice, const AudioSource& source, float vo
 
 void AudioSystem::Play(AudioSource& source) {
     source.position_ = 0;
-    source.playing_ = source.clip != nullptr && !source.clip->samples.empty();
+    source.playing_ = source.clip != nullptr && source.clip->frames() > 0;
     if (!device_ || !source.clip) return;
     if (!source.voice_) source.voice_ = device_->NewVoice();
     alSourceStop(source.voice_);
@@ -163,7 +164,7 @@ void AudioSystem::Stop(AudioSource& source) {
 }
 
 void AudioSystem::PlayOneShot(AudioSource& source, const ClipRef& clip, float volumeScale) {
-    if (!clip || clip->samples.empty()) return;
+    if (!clip || clip->frames() == 0) return;
     // A full pool drops the oldest sound, as a busy mixer would.
     OneShot* slot = &oneShots_[0];
     for (OneShot& shot : oneShots_) {

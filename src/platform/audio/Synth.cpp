@@ -14,7 +14,7 @@ double NoteFrequency(int midiNote) {
 }
 
 Synth::Synth(double seconds, int sampleRate)
-    : rate_(sampleRate), buffer_(static_cast<size_t>(seconds * sampleRate), 0.0f) {}
+    : rate_(sampleRate), buffer_(Frames(seconds, sampleRate), 0.0f) {}
 
 void Synth::Note(double start, double duration, double frequency, float gain, double decay,
                  double brightness) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Random.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Engine {
@@ -11,6 +12,11 @@ namespace Engine {
 class Synth {
 public:
     explicit Synth(double seconds, int sampleRate = 44100);
+
+    // How many samples a buffer of `seconds` holds.
+    [[nodiscard]] static size_t Frames(double seconds, int sampleRate) {
+        return static_cast<size_t>(seconds * sampleRate);
+    }
 
     // A tone with a few harmonics, an attack and an exponential decay. Frequency in Hz.
     void Note(double start, double duration, double frequency, float gain, double decay = 4.0,

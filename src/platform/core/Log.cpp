@@ -12,4 +12,9 @@ void Log(std::string_view text) {
         world->trace().Begin("log").Str("text", text);
 }
 
+void Note(std::string_view text) {
+    if (World* world = World::TryCurrent(); world && world->trace().Enabled())
+        world->trace().Begin("note").Str("text", text);
+}
+
 } // namespace Engine

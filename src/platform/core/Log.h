@@ -4,7 +4,10 @@
 
 namespace Engine {
 
-// One line for the maintainer: on stderr, and in the trace when one is written.
+// A real fault for the maintainer: one line on stderr, and in the trace when one is written.
 void Log(std::string_view text);
+// Something worth knowing that is not a fault (a service left off by its settings): in the trace
+// only, so a player's terminal stays quiet.
+void Note(std::string_view text);
 
 } // namespace Engine

@@ -41,6 +41,8 @@ std::string Object::Path() const {
 void Object::AddComponent(std::unique_ptr<Component> component, uint32_t hooks) {
     component->object_ = this;
     component->hooks_ = hooks;
+    hooks_ |= hooks;
+    if (hooks & kHookTrigger) ++triggerListenersAdded_;
     Component& ref = *component;
     components_.push_back(std::move(component));
     world_.Attached(ref);

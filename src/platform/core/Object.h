@@ -80,6 +80,10 @@ public:
         return nullptr;
     }
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The hooks of every component it was given, removed ones included.
+    [[nodiscard]] uint32_t hooks() const { return hooks_; }
+    // Bumped when any object gains a component that overrides OnTriggerEnter.
+    [[nodiscard]] static uint64_t triggerListenersAdded() { return triggerListenersAdded_; }
 
 private:
     friend class World;
@@ -96,6 +100,8 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool persistent_ = false;
+    uint32_t hooks_ = 0;
+    static inline uint64_t triggerListenersAdded_ = 0;
 };
 
 } // namespace Engine

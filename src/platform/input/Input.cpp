@@ -25,6 +25,7 @@ void Input::SetScreenSize(int width, int height) {
 void Input::BeginFrame() {
     wentDown_ = false;
     wentUp_ = false;
+    focusLost_ = false;
     verticalMovement_ = 0;
     double now = world_.time().unscaledTime;
     while (next_ < queue_.size() && queue_[next_].time <= now)
@@ -51,6 +52,9 @@ void Input::Apply(const PointerEvent& event) {
         held_ = false;
         wentUp_ = true;
         break;
+    case PointerEvent::Kind::FocusLost:
+        focusLost_ = true;
+        return;
     }
     position_ = event.position;
 }

@@ -10,9 +10,11 @@ namespace Engine {
 
 class World;
 
-// One change of the pointer, stamped with the unscaled run time at which it happened.
+// One change of the pointer, stamped with the unscaled run time at which it happened. FocusLost
+// is the window going to the background (another window took the focus, or it was minimised); it
+// has no position and leaves the pointer as it is.
 struct PointerEvent {
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, FocusLost };
     double time = 0; // unscaled seconds since the run began
     Kind kind = Kind::Move;
     Vec2 position; // pixels on the current screen, origin bottom left, y up
@@ -46,6 +48,8 @@ public:
     [[nodiscard]] Vec2 position() const { return position_; }
     [[nodiscard]] bool wentDown() const { return wentDown_; }
     [[nodiscard]] bool wentUp() const { return wentUp_; }
+    // The window lost the focus since the last frame.
+    [[nodiscard]] bool focusLost() const { return focusLost_; }
     // Pixels the held pointer moved up this frame (negative: down). Moves while not held (a
     // hovering mouse) change the position only.
     [[nodiscard]] float verticalMovement() const { return verticalMovement_; }
@@ -64,6 +68,7 @@ private:
     bool held_ = false;
     bool wentDown_ = false;
     bool wentUp_ = false;
+    bool focusLost_ = false;
     Vec2 position_;
     float verticalMovement_ = 0;
 };

@@ -37,6 +37,8 @@ const char* KindName(PointerEvent::Kind kind) {
         return "move";
     case PointerEvent::Kind::Up:
         return "up";
+    case PointerEvent::Kind::FocusLost:
+        return "focus-lost";
     }
     return "?";
 }
@@ -74,7 +76,10 @@ bool ScriptedInput::Parse(std::string_view text, const std::string& file, std::s
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::vector<std::string_view> words = Words(line);
         if (words.empty()) continue;
-        if (words.size() != 4)
+        bool focus = words.size() >= 2 && words[1] == "focus-lost";
+        if (focus && words.size() != 2)
+            return fail("expected 'time focus-lost', found " + std::to_string(words.size()) + " fields");
+        if (!focus && words.size() != 4)
             return fail("expected 'time event x y', found " + std::to_string(words.size()) +
                         (words.size() == 1 ? " field" : " fields"));
 
@@ -83,6 +88,12 @@ bool ScriptedInput::Parse(std::string_view text, const std::string& file, std::s
             return fail("time '" + std::string(words[0]) + "' is not a number of seconds (0 or more)");
         if (event.time < previousTime)
             return fail("time " + std::string(words[0]) + " is before the previous event's");
+        previousTime = event.time;
+        if (focus) {
+            event.kind = PointerEvent::Kind::FocusLost;
+            events_.push_back(event);
+            continue;
+        }
 
         if (words[1] == "down")
             event.kind = PointerEvent::Kind::Down;
@@ -91,7 +102,8 @@ bool ScriptedInput::Parse(std::string_view text, const std::string& file, std::s
         else if (words[1] == "up")
             event.kind = PointerEvent::Kind::Up;
         else
-            return fail("unknown event '" + std::string(words[1]) + "' (expected down, move or up)");
+            return fail("unknown event '" + std::string(words[1]) +
+                        "' (expected down, move, up or focus-lost)");
         if (event.kind == PointerEvent::Kind::Down && down)
             return fail("down while the pointer is already down");
         if (event.kind != PointerEvent::Kind::Down && !down)
@@ -105,7 +117,6 @@ bool ScriptedInput::Parse(std::string_view text, const std::string& file, std::s
         event.position = Vec2(static_cast<float>(x), static_cast<float>(y));
 
         down = event.kind != PointerEvent::Kind::Up;
-        previousTime = event.time;
         events_.push_back(event);
     }
     return true;

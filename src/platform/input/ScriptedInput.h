@@ -14,9 +14,11 @@ namespace Engine {
 //   0.50    down   270  480
 //   0.55    move   270  492
 //   1.40    up     270  492
+//   2.00    focus-lost
 //
 // Times are unscaled seconds since the run began and never go back; x and y are pixels on a
-// 540 x 960 screen, origin bottom left. `#` starts a comment. A move or an up needs a finger
+// 540 x 960 screen, origin bottom left; focus-lost (the window went to the background) takes no
+// position. `#` starts a comment. A move or an up needs a finger
 // down. Any fault rejects the whole script, so nothing runs on half an input.
 class ScriptedInput {
 public:

@@ -19,8 +19,7 @@ const std::shared_ptr<const MeshData>& Empty() {
 bool FieldCodec<MeshShape>::Read(const Json& j, MeshShape& v, LoadContext& ctx) {
     if (!j.is_string()) return ctx.Fail("expected a shape name");
     std::string name = j.get<std::string>();
-    MeshData probe;
-    if (name != MeshFilter::kCustom && !ProceduralMesh::ByName(name, probe))
+    if (name != MeshFilter::kCustom && !ProceduralMesh::Has(name))
         return ctx.Fail("unknown shape '" + name + "'");
     v.name = std::move(name);
     return true;

@@ -212,6 +212,13 @@ MeshData ProceduralMesh::Faceted(const MeshData& smooth) {
     return flat;
 }
 
+bool ProceduralMesh::Has(std::string_view name) {
+    for (std::string_view known :
+         {"Box", "Cube", "Sphere", "Cylinder", "Cone", "Capsule", "Torus", "Plane", "Quad"})
+        if (name == known) return true;
+    return false;
+}
+
 bool ProceduralMesh::ByName(std::string_view name, MeshData& out) {
     if (name == "Box" || name == "Cube")
         out = Box();

@@ -39,6 +39,8 @@ public:
     // A built-in shape by its content name ("Box", "Sphere", "Cylinder", "Cone", "Capsule",
     // "Torus", "Plane", "Quad"); false for an unknown name.
     static bool ByName(std::string_view name, MeshData& out);
+    // Whether ByName knows the shape, without building it.
+    [[nodiscard]] static bool Has(std::string_view name);
 };
 
 } // namespace Engine

@@ -239,6 +239,12 @@ void Window::PollEvents(std::vector<WindowEvent>& out) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 out.push_back({Kind::Resized, impl_->DrawableSize()});
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                     e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                out.push_back({Kind::FocusLost, {}});
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: // a phone call, the home button
+            out.push_back({Kind::FocusLost, {}});
             break;
         // SDL also turns touches into mouse events; those carry SDL_TOUCH_MOUSEID and are skipped,
         // so a finger is one pointer and not two.

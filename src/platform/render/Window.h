@@ -25,7 +25,8 @@ struct WindowSettings {
 
 // What the window reports between frames, in the game's terms.
 struct WindowEvent {
-    enum class Kind { Quit, PointerDown, PointerMove, PointerUp, Resized };
+    // FocusLost: the game went to the background (another window, minimised, a phone call).
+    enum class Kind { Quit, PointerDown, PointerMove, PointerUp, Resized, FocusLost };
     Kind kind = Kind::Quit;
     Vec2 position; // drawable pixels, origin bottom left, y up; for Resized, the new drawable size
 };

@@ -35,7 +35,9 @@ bool TryOpen(const std::string& path, sqlite3*& db) {
     }
     sqlite3_busy_timeout(db, 2000);
     SaveSync::WatchCommits(db);
-    bool ok = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=NORMAL") &&
+    // NORMAL first: a new file is made in the old journal mode before it turns to WAL, and at FULL
+    // that alone syncs five times.
+    bool ok = Exec(db, "PRAGMA synchronous=NORMAL") && Exec(db, "PRAGMA journal_mode=WAL") &&
               Exec(db, kSchema) && Exec(db, "SELECT count(*) FROM events");
     if (!ok) {
         sqlite3_close(db);

@@ -40,9 +40,9 @@ void AttributionService::start(const AttributionConfig& config) {
             .Str("environment", Name(config.environment))
             .Str("logLevel", Name(config.logLevel));
     if (config.appToken.size() != 12)
-        Log("attribution app token is " +
-            std::string(config.appToken.empty() ? "not set" : "not 12 characters") +
-            "; attribution stays inactive");
+        Note("attribution app token is " +
+             std::string(config.appToken.empty() ? "not set" : "not 12 characters") +
+             "; attribution stays inactive");
 }
 
 bool AttributionService::started() {

@@ -191,6 +191,7 @@ void Leaderboard::Build(World& world, int level, const Record& record, bool succ
     Object& root = world.CreateObject("LeaderboardPopup");
     auto& canvas = root.AddComponent<Canvas>();
     canvas.sortingOrder = kSortingOrder;
+    canvas.expand = true;
     root.AddComponent<RectTransform>();
     root.AddComponent<GraphicRaycaster>();
     popup_ = root.weak();

@@ -238,11 +238,12 @@ bool PreferenceStore::Connect(const std::string& location, std::string& error, b
     std::string value;
     if (!memory) {
         // WAL mode is kept in the file; synchronous is not, and NORMAL is what keeps writes cheap.
+        // It comes first: a new file is made in the old journal mode before it turns to WAL.
+        if ((rc = Query(db_, "PRAGMA synchronous=NORMAL", value)) != SQLITE_OK)
+            return fail(rc, sqlite3_errmsg(db_));
         if ((rc = Query(db_, "PRAGMA journal_mode=WAL", value)) != SQLITE_OK)
             return fail(rc, sqlite3_errmsg(db_));
         if (value != "wal") return fail(SQLITE_READONLY, "cannot use write-ahead logging here");
-        if ((rc = Query(db_, "PRAGMA synchronous=NORMAL", value)) != SQLITE_OK)
-            return fail(rc, sqlite3_errmsg(db_));
         if ((rc = Query(db_, "PRAGMA quick_check", value)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
         if (value != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + value);
         if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");

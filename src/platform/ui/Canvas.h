@@ -8,11 +8,14 @@ namespace Engine {
 
 // The root of an interface: it fills the screen and scales its reference resolution to it,
 // blending the width and height ratios logarithmically by `matchWidthOrHeight` (0 width, 1 height).
+// An expanding canvas takes the smaller ratio instead, so the whole reference area is always on
+// screen and a screen of another shape only adds room along one side.
 // Canvases with a higher sortingOrder draw on top and get the pointer first.
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
+    bool expand = false;
     int sortingOrder = 0;
 
     static void Describe(FieldList<Canvas>& f);

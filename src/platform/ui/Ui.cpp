@@ -96,6 +96,7 @@ bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
 void Canvas::Describe(FieldList<Canvas>& f) {
     f.Add("referenceResolution", &Canvas::referenceResolution)
         .Add("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Add("expand", &Canvas::expand)
         .Add("sortingOrder", &Canvas::sortingOrder);
 }
 
@@ -112,6 +113,7 @@ float Canvas::scaleFactor() const {
     Vec2 screen = screenSize();
     float lw = std::log2(screen.x / referenceResolution.x);
     float lh = std::log2(screen.y / referenceResolution.y);
+    if (expand) return std::exp2(std::min(lw, lh));
     return std::exp2(lw + (lh - lw) * matchWidthOrHeight);
 }
 

@@ -146,8 +146,10 @@ TEST(ClipLibrary, EveryClipIsMadeAndNotSilent) {
         ClipRef clip = ClipLibrary::Get(name);
         ASSERT_TRUE(clip) << name;
         EXPECT_GT(clip->length(), 0.04) << name;
+        // The length is known before the samples are made; they must agree.
+        EXPECT_EQ(clip->samples().size(), clip->frames()) << name;
         float peak = 0;
-        for (float s : clip->samples)
+        for (float s : clip->samples())
             peak = std::max(peak, std::fabs(s));
         EXPECT_GT(peak, 0.2f) << name;
         EXPECT_LE(peak, 1.0f) << name;

@@ -17,10 +17,13 @@ TEST(ScriptedInput, ReadsEventsSkippingCommentsAndBlankLines) {
                              "\n"
                              "0.50\tdown 270 480   # finger lands\r\n"
                              "  0.55 move 270.5 492\n"
-                             "0.55 up 270 492",
+                             "0.55 up 270 492\n"
+                             "0.70 focus-lost # another window",
                              "s.txt", error))
         << error;
-    ASSERT_EQ(script.events().size(), 3u);
+    ASSERT_EQ(script.events().size(), 4u);
+    EXPECT_EQ(script.events()[3].kind, PointerEvent::Kind::FocusLost);
+    EXPECT_DOUBLE_EQ(script.events()[3].time, 0.7);
     EXPECT_EQ(script.events()[0].kind, PointerEvent::Kind::Down);
     EXPECT_DOUBLE_EQ(script.events()[0].time, 0.5);
     EXPECT_EQ(script.events()[1].position, Vec2(270.5f, 492));
@@ -59,9 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "in.txt:1: time '-1' is not a number of seconds (0 or more)"},
         BadCase{"TimeGoesBack", "0.5 down 1 1\n0.4 up 1 1\n",
                 "in.txt:2: time 0.4 is before the previous event's"},
-        BadCase{"UnknownEvent", "0 tap 1 1\n", "in.txt:1: unknown event 'tap' (expected down, move or up)"},
+        BadCase{"UnknownEvent", "0 tap 1 1\n",
+                "in.txt:1: unknown event 'tap' (expected down, move, up or focus-lost)"},
         BadCase{"EventNamesAreLowerCase", "0 Down 1 1\n",
-                "in.txt:1: unknown event 'Down' (expected down, move or up)"},
+                "in.txt:1: unknown event 'Down' (expected down, move, up or focus-lost)"},
         BadCase{"MoveWithoutDown", "\n\n0 move 1 1\n", "in.txt:3: move without a preceding down"},
         BadCase{"UpAfterRelease", "0 down 1 1\n1 up 1 1\n2 up 1 1\n",
                 "in.txt:3: up without a preceding down"},
@@ -69,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"XOffScreen", "0 down 541 1\n", "in.txt:1: x '541' is not a pixel column from 0 to 540"},
         BadCase{"YOffScreen", "0 down 1 1e9\n", "in.txt:1: y '1e9' is not a pixel row from 0 to 960"},
         BadCase{"YWithUnit", "0 down 1 12px\n", "in.txt:1: y '12px' is not a pixel row from 0 to 960"},
+        BadCase{"FocusLostWithAPosition", "0 focus-lost 1 1\n",
+                "in.txt:1: expected 'time focus-lost', found 4 fields"},
+        BadCase{"FocusLostBackInTime", "1 down 1 1\n0.5 focus-lost\n",
+                "in.txt:2: time 0.5 is before the previous event's"},
         BadCase{"XNotANumber", "0 down nan 1\n", "in.txt:1: x 'nan' is not a pixel column from 0 to 540"}));
 
 TEST(ScriptedInput, AMissingFileIsNamed) {

@@ -31,6 +31,23 @@ TEST_F(ContactTest, TriggerEntryIsReportedOncePerEntryToBothObjects) {
     EXPECT_EQ(coinLog.triggers.size(), 2u);
 }
 
+// A trigger pair that neither side listens to is not made at all, so a listener that joins inside
+// the trigger hears of it as an entry at its first step.
+TEST_F(ContactTest, AListenerThatJoinsInsideATriggerHearsOfItAtItsFirstStep) {
+    Object& coin = Make("coin", {0, 0, 0});
+    Ball(coin, 0.5f, true);
+    Object& racer = Make("racer", {0, 0, 0});
+    Box(racer, {1, 1, 1});
+    Body(racer, false, false);
+    Step(3); // overlapping from the start, with nothing on either side to tell
+
+    auto& racerLog = racer.AddComponent<ContactLog>();
+    Step(1);
+    EXPECT_EQ(racerLog.triggers, (std::vector<std::string>{"coin"}));
+    Step(3); // still inside: entered once
+    EXPECT_EQ(racerLog.triggers.size(), 1u);
+}
+
 TEST_F(ContactTest, DisabledCollidersReportNothingUntilEnabledAgain) {
     Object& switchedOff = Make("switched off", {0, 0, 5});
     auto& offCollider = Ball(switchedOff, 0.5f, true);

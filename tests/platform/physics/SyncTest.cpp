@@ -113,6 +113,44 @@ TEST_F(SyncTest, BoundsFollowTheColliderAndRepeatWhileNothingChanges) {
     EXPECT_NEAR(sphere.bounds().center.y, 9, 1e-4f);
 }
 
+TEST_F(SyncTest, AQueryOnOneLayerLeavesTheOthersForTheNextQueryOrStepThatNeedsThem) {
+    Object& crate = Make("crate", {0, 0, 0}, kCrate);
+    auto& box = Box(crate, {1, 1, 1});
+    Object& rider = Make("rider", {0, 0, 0}, kOther);
+    auto& ball = Ball(rider, 0.5f);
+    Body(rider, true);
+    EXPECT_EQ(Under(0), &box);
+
+    // Both move; a ray on the crates' layer brings only the crate up to date.
+    crate.transform().SetPosition({4, 0, 0});
+    rider.transform().SetPosition({-4, 0, 0});
+    EXPECT_EQ(Under(4), &box);
+    EXPECT_EQ(Under(-4, kOther), &ball);
+    EXPECT_EQ(Under(0, kOther), nullptr);
+
+    // Moved again and read only by the step: it still finds the rider where it now is.
+    rider.transform().SetPosition({8, 0, 0});
+    EXPECT_EQ(Under(4), &box);
+    Step(1);
+    EXPECT_NEAR(ball.bounds().center.x, 8, 1e-4f);
+    EXPECT_EQ(Under(8, kOther), &ball);
+    EXPECT_EQ(Under(-4, kOther), nullptr);
+}
+
+TEST_F(SyncTest, ABodysOnlyColliderMovedUnderItIsSeenWhereItNowIs) {
+    Object& cart = Make("cart", {0, 0, 0}, kOther);
+    Body(cart, true);
+    Object& wheel = Make("wheel", {0, 0, 0}, kCrate, &cart);
+    auto& box = Box(wheel, {1, 1, 1});
+    EXPECT_EQ(Under(0), &box);
+    // The body's frame sits on its one collider, so this rebuilds the body.
+    wheel.transform().SetLocalPosition({6, 0, 0});
+    EXPECT_EQ(Under(6), &box);
+    EXPECT_EQ(Under(0), nullptr);
+    wheel.transform().SetLocalPosition({-3, 0, 0});
+    EXPECT_NEAR(box.bounds().center.x, -3, 1e-4f);
+}
+
 // Bullet's heap keeps freed small blocks for the next request of their size.
 TEST(BulletHeap, FreedSmallBlocksAreHandedOutAgainAndKeepTheirContents) {
     std::vector<void*> blocks;

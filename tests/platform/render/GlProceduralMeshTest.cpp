@@ -42,6 +42,7 @@ class ShapeTest : public testing::TestWithParam<ShapeCase> {};
 TEST_P(ShapeTest, IsWellFormedFrontFacingAndOfTheUsualSize) {
     const ShapeCase& shape = GetParam();
     MeshData mesh;
+    EXPECT_TRUE(ProceduralMesh::Has(shape.name));
     ASSERT_TRUE(ProceduralMesh::ByName(shape.name, mesh));
     ASSERT_TRUE(mesh.IsValid());
     ASSERT_GT(mesh.TriangleCount(), 0u);
@@ -82,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProceduralMeshTest, UnknownNameIsRefused) {
     MeshData mesh;
     EXPECT_FALSE(ProceduralMesh::ByName("Teapot", mesh));
+    EXPECT_FALSE(ProceduralMesh::Has("Teapot"));
+    EXPECT_FALSE(ProceduralMesh::Has("box"));
 }
 
 TEST(ProceduralMeshTest, PlaneFacesUpAndQuadFacesMinusZ) {

@@ -1,15 +1,10 @@
-#include "platform/physics/internal/PhysicsScene.h"
+#include "platform/physics/internal/ScenePoses.h"
 
-#include "platform/core/Transform.h"
+#include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/CharacterJoint.h"
-#include "platform/physics/HingeJoint.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/physics/internal/BulletHeap.h"
-#include "platform/physics/internal/BulletMath.h"
 #include "platform/physics/internal/MeshShape.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -25,9 +20,6 @@ namespace Engine::internal {
 
 namespace {
 
-constexpr float kMinMass = 1e-4f;
-constexpr float kMinExtent = 1e-4f;
-constexpr float kRadians = 3.14159265358979f / 180.0f;
 // Bullet's defaults (0.8 units and 1 radian per second) put slow sliders to sleep.
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
@@ -63,67 +55,6 @@ struct Solver : btSequentialImpulseConstraintSolver {
     }
 };
 
-// A kinematic body reads the pose the game gave its object from here at the start of each step,
-// which is how Bullet learns the velocity it pushes others with.
-struct BodyMotion : btMotionState {
-    btTransform pose = btTransform::getIdentity();
-    void getWorldTransform(btTransform& out) const override { out = pose; }
-    void setWorldTransform(const btTransform&) override {}
-};
-
-Vec3 Abs(Vec3 v) {
-    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
-}
-
-Vec3 CenterOf(const Collider& c) {
-    switch (c.shape()) {
-    case ColliderShape::Box:
-        return static_cast<const BoxCollider&>(c).center();
-    case ColliderShape::Sphere:
-        return static_cast<const SphereCollider&>(c).center();
-    case ColliderShape::Capsule:
-        return static_cast<const CapsuleCollider&>(c).center();
-    case ColliderShape::Mesh:
-        break;
-    }
-    return {};
-}
-
-btTransform ObjectPose(const Transform& t) {
-    return ToBullet(t.position(), t.rotation());
-}
-
-btTransform BodyPose(const BodyRecord& b) {
-    return ObjectPose(*b.transform) * ToBullet(b.offsetPosition, b.offsetRotation);
-}
-
-btTransform ColliderPose(const Collider& c) {
-    const Transform& t = c.transform();
-    return ToBullet(t.TransformPoint(CenterOf(c)), t.rotation());
-}
-
-// The share of velocity Bullet removes per second that makes a step scale it by 1 / (1 + drag dt).
-float Damping(float drag, float dt) {
-    if (drag <= 0 || dt <= 0) return 0;
-    return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
-}
-
-int Depth(const Transform& t) {
-    int depth = 0;
-    for (const Transform* p = t.parent(); p; p = p->parent())
-        ++depth;
-    return depth;
-}
-
-Vec3 Perpendicular(Vec3 v) {
-    Vec3 p = Vec3::Cross(v, std::fabs(v.y) < 0.9f ? Vec3::Up() : Vec3::Right());
-    return p.Normalized();
-}
-
-btMatrix3x3 Basis(Vec3 x, Vec3 y, Vec3 z) {
-    return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-}
-
 } // namespace
 
 // ---- records ----
@@ -152,7 +83,11 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     layerMatrix_.fill(~0u);
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // Pairs are found once, at the step, rather than at every move: the long road colliders,
+    // refitted and moved before each query, would otherwise be tested against the scene each time.
+    broadphase->m_deferedcollide = true;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<Solver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                           configuration_.get());
@@ -191,7 +126,7 @@ bool PhysicsScene::PairWanted(const ProxyOwner& a, const ProxyOwner& b) const {
         layers = (layerMatrix_[std::countr_zero(bits)] & b.layerBits) != 0;
     if (!layers) return false;
     if (a.body && a.body == b.body) return false;
-    if (a.trigger || b.trigger) return a.body || b.body;
+    if (a.trigger || b.trigger) return (a.body || b.body) && (a.listens || b.listens);
     return (a.isBody && !a.body->kinematic) || (b.isBody && !b.body->kinematic);
 }
 
@@ -249,13 +184,15 @@ void PhysicsScene::Remove(Collider& collider) {
 void PhysicsScene::Changed(Collider& collider) {
     ColliderRecord* record = collider.record_;
     if (!record || record->dirty) return;
-    stale_ = true;
     if (collider.shape() == ColliderShape::Mesh && record->inWorld && record->mesh &&
         record->owner.trigger == collider.isTrigger() &&
         record->mesh->CanRefit(static_cast<const MeshCollider&>(collider), record->scale)) {
+        // New vertices move the shape, as a new pose would: a query on other layers needs none.
         record->refit = true;
+        refitPending_ = true;
         return;
     }
+    stale_ = true;
     Queue(*record);
 }
 
@@ -341,464 +278,6 @@ void PhysicsScene::Changed(Joint& joint) {
     }
 }
 
-// ---- bringing Bullet up to date ----
-
-void PhysicsScene::IndexBodies() {
-    bodyObjects_.clear();
-    pullOrder_.clear();
-    for (auto& b : bodies_) {
-        bodyObjects_.emplace_back(&b->rigidbody->object(), b.get());
-        b->depth = Depth(b->rigidbody->transform());
-        pullOrder_.push_back(b.get());
-    }
-    std::sort(bodyObjects_.begin(), bodyObjects_.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? std::less<const Object*>()(x.first, y.first)
-                                  : x.second->id < y.second->id;
-    });
-    std::sort(pullOrder_.begin(), pullOrder_.end(), [](const BodyRecord* x, const BodyRecord* y) {
-        return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
-    });
-}
-
-BodyRecord* PhysicsScene::BodyOn(const Object& object) const {
-    auto it = std::lower_bound(
-        bodyObjects_.begin(), bodyObjects_.end(), &object,
-        [](const auto& entry, const Object* o) { return std::less<const Object*>()(entry.first, o); });
-    return it != bodyObjects_.end() && it->first == &object ? it->second : nullptr;
-}
-
-BodyRecord* PhysicsScene::FindBody(const Transform& transform) const {
-    if (bodyObjects_.empty()) return nullptr;
-    for (const Transform* t = &transform; t; t = t->parent())
-        if (BodyRecord* body = BodyOn(t->object())) return body;
-    return nullptr;
-}
-
-void PhysicsScene::Queue(ColliderRecord& record) {
-    record.refit = false;
-    if (record.dirty) return;
-    record.dirty = true;
-    dirtyColliders_.push_back(&record);
-}
-
-// A joint still waiting for its bodies is no reason to sync again: only a change that marks the
-// scene stale can let it build.
-bool PhysicsScene::UpToDate() const {
-    if (stale_ || bodiesChanged_ || refilter_ || !dirtyColliders_.empty() ||
-        Transform::watchedChangeCount() != syncedChanges_)
-        return false;
-    for (const LayerWatch& watch : layers_)
-        if (*watch.layer != watch.seen) return false;
-    return true;
-}
-
-void PhysicsScene::Sync() {
-    if (UpToDate()) return;
-    FullSync();
-    // Nothing below moves a transform, so this is the state the records now mirror.
-    stale_ = false;
-    syncedChanges_ = Transform::watchedChangeCount();
-    for (LayerWatch& watch : layers_)
-        watch.seen = *watch.layer;
-}
-
-// With nothing changed since the last one, this makes no Bullet call at all: skipping it is exact.
-void PhysicsScene::FullSync() {
-    bool attachAll = bodiesChanged_;
-    if (bodiesChanged_) {
-        IndexBodies();
-        bodiesChanged_ = false;
-    }
-    // A body whose object was scaled rebuilds its colliders' shapes.
-    for (auto& b : bodies_) {
-        const Transform& t = *b->transform;
-        if (b->dirty || t.changeCount() == b->syncedChanges || t.lossyScale() == b->scale) continue;
-        for (ColliderRecord* child : b->children)
-            Queue(*child);
-        b->dirty = true;
-    }
-    for (auto& c : colliders_)
-        SyncCollider(*c, attachAll);
-    for (size_t i = 0; i < dirtyColliders_.size(); ++i)
-        Place(*dirtyColliders_[i]);
-    dirtyColliders_.clear();
-    for (auto& b : bodies_)
-        SyncBody(*b);
-    if (pendingJoints_) {
-        pendingJoints_ = false;
-        for (auto& j : joints_)
-            if (j->dirty) BuildJoint(*j);
-    }
-    if (refilter_) Refilter();
-}
-
-void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
-    if (record.dirty) return;
-    Collider& c = *record.collider;
-    const Transform& t = *record.transform;
-    unsigned changes = t.changeCount();
-    if (record.inBody()) changes -= record.body->transform->changeCount();
-    bool moved = changes != record.syncedChanges;
-    int layer = c.object().layer;
-    if (!moved && !attachAll && !record.refit && layer == record.layer) return;
-
-    if ((moved || attachAll) && (FindBody(t) != record.body || (moved && t.lossyScale() != record.scale))) {
-        Queue(record);
-        return;
-    }
-    if (layer != record.layer) {
-        if (!record.inWorld) {
-            Queue(record); // a body's collider: the body rebuilds with its new layers
-            return;
-        }
-        record.layer = layer;
-        record.owner.layerBits = 1u << layer;
-        dynamics_->refreshBroadphaseProxy(record.object.get());
-    }
-    if (record.refit) {
-        const auto& mesh = static_cast<const MeshCollider&>(c);
-        if (!record.mesh->CanRefit(mesh, record.scale)) {
-            Queue(record); // a new shape: not one to swap under an object in the world
-            return;
-        }
-        record.refit = false;
-        record.mesh->Update(mesh, record.scale);
-        if (record.inWorld) dynamics_->updateSingleAabb(record.object.get());
-    }
-    if (!moved) return;
-    record.syncedChanges = changes;
-    if (record.inBody()) {
-        BodyRecord& body = *record.body;
-        if (body.dirty) return;
-        if (!body.compound || record.childIndex >= body.compound->getNumChildShapes()) {
-            body.dirty = true; // the body's frame sits on this collider
-            return;
-        }
-        btTransform local = BodyPose(body).inverse() * ColliderPose(c);
-        body.compound->updateChildTransform(record.childIndex, local, true);
-    } else {
-        PushCollider(record);
-    }
-}
-
-void PhysicsScene::PushCollider(ColliderRecord& record) {
-    if (!record.inWorld) return;
-    record.object->setWorldTransform(ColliderPose(*record.collider));
-    dynamics_->updateSingleAabb(record.object.get());
-}
-
-void PhysicsScene::Detach(ColliderRecord& record) {
-    if (record.inWorld) {
-        dynamics_->removeCollisionObject(record.object.get());
-        record.inWorld = false;
-    }
-    if (record.inBody()) {
-        BodyRecord& body = *record.body;
-        std::erase(body.children, &record);
-        body.dirty = true;
-        record.childIndex = -1;
-        // Its shape is about to go; the body, which holds it, waits out of the world for its rebuild.
-        if (body.inWorld) {
-            dynamics_->removeRigidBody(body.body.get());
-            body.inWorld = false;
-        }
-    }
-}
-
-void PhysicsScene::BuildShape(ColliderRecord& record) {
-    const Collider& c = *record.collider;
-    Vec3 s = Abs(record.scale);
-    // The kind: a box, a sphere, or a capsule along x, y or z.
-    int kind = -1;
-    Vec3 size;
-    switch (c.shape()) {
-    case ColliderShape::Box: {
-        Vec3 half = Vec3::Scale(Abs(static_cast<const BoxCollider&>(c).size()), s) * 0.5f;
-        kind = 0;
-        size = {std::max(half.x, kMinExtent), std::max(half.y, kMinExtent), std::max(half.z, kMinExtent)};
-        break;
-    }
-    case ColliderShape::Sphere: {
-        float largest = std::max({s.x, s.y, s.z});
-        float radius = std::fabs(static_cast<const SphereCollider&>(c).radius()) * largest;
-        kind = 1;
-        size = {std::max(radius, kMinExtent), 0, 0};
-        break;
-    }
-    case ColliderShape::Capsule: {
-        const auto& capsule = static_cast<const CapsuleCollider&>(c);
-        int axis = std::clamp(capsule.direction(), 0, 2);
-        float scales[3] = {s.x, s.y, s.z};
-        float along = scales[axis];
-        float across = std::max(scales[(axis + 1) % 3], scales[(axis + 2) % 3]);
-        float radius = std::max(std::fabs(capsule.radius()) * across, kMinExtent);
-        kind = 2 + axis;
-        size = {radius, std::max(std::fabs(capsule.height()) * along - 2 * radius, 0.0f), 0};
-        break;
-    }
-    case ColliderShape::Mesh:
-        record.shape.reset();
-        record.shapeKind = -1;
-        if (!record.mesh) record.mesh = std::make_unique<MeshShape>();
-        record.mesh->Update(static_cast<const MeshCollider&>(c), record.scale);
-        return;
-    }
-    // Bullet never changes a shape it is given, so one built from the same numbers is this one
-    // (a collider turning from trigger to solid, as a ragdoll's do, keeps its shape).
-    if (record.shape && kind == record.shapeKind && size == record.shapeSize) return;
-    record.shape.reset();
-    if (kind == 0)
-        record.shape = std::make_unique<btBoxShape>(ToBullet(size));
-    else if (kind == 1)
-        record.shape = std::make_unique<btSphereShape>(size.x);
-    else if (kind == 2)
-        record.shape = std::make_unique<btCapsuleShapeX>(size.x, size.y);
-    else if (kind == 3)
-        record.shape = std::make_unique<btCapsuleShape>(size.x, size.y);
-    else
-        record.shape = std::make_unique<btCapsuleShapeZ>(size.x, size.y);
-    record.shapeKind = kind;
-    record.shapeSize = size;
-}
-
-void PhysicsScene::Place(ColliderRecord& record) {
-    record.dirty = false;
-    record.refit = false;
-    Detach(record);
-    Collider& c = *record.collider;
-    const Transform& t = c.transform();
-    record.layer = c.object().layer;
-    record.scale = t.lossyScale();
-    record.body = FindBody(t);
-    record.syncedChanges = t.changeCount();
-    BuildShape(record);
-    btCollisionShape* shape = record.Shape();
-    if (!shape) return;
-
-    bool trigger = c.isTrigger();
-    if (record.body && !trigger && c.shape() != ColliderShape::Mesh) {
-        auto& children = record.body->children;
-        auto at =
-            std::upper_bound(children.begin(), children.end(), &record,
-                             [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
-        children.insert(at, &record);
-        record.childIndex = 0; // numbered when the body rebuilds
-        record.body->dirty = true;
-        return;
-    }
-    if (!record.object) {
-        record.object = std::make_unique<btCollisionObject>();
-        record.object->setUserPointer(&record.owner);
-    }
-    record.owner = ProxyOwner{&record, record.body, 1u << record.layer, trigger, false};
-    record.object->setCollisionShape(shape);
-    int flags = btCollisionObject::CF_STATIC_OBJECT;
-    if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    record.object->setCollisionFlags(flags);
-    record.object->setWorldTransform(ColliderPose(c));
-    dynamics_->addCollisionObject(record.object.get(), static_cast<int>(record.owner.layerBits), -1);
-    // A static collider sleeps, so only awake objects test against it; one that follows a body
-    // stays awake to sense other static ones.
-    record.object->forceActivationState(record.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    record.inWorld = true;
-}
-
-void PhysicsScene::SyncBody(BodyRecord& body) {
-    if (body.dirty)
-        RebuildBody(body);
-    else if (body.transform->changeCount() != body.syncedChanges)
-        PushBody(body);
-}
-
-void PhysicsScene::RebuildBody(BodyRecord& b) {
-    Rigidbody& rb = *b.rigidbody;
-    const Transform& t = rb.transform();
-    btRigidBody& body = *b.body;
-    if (b.inWorld) {
-        dynamics_->removeRigidBody(&body);
-        b.inWorld = false;
-    }
-    b.dirty = false;
-    b.scale = t.lossyScale();
-    btTransform objectPose = ObjectPose(t);
-    unsigned bodyChanges = t.changeCount();
-    for (size_t i = 0; i < b.children.size(); ++i) {
-        ColliderRecord& child = *b.children[i];
-        child.childIndex = static_cast<int>(i);
-        child.syncedChanges = child.transform->changeCount() - bodyChanges;
-    }
-    // Bullet pairs a compound through an algorithm that allocates as it meets new partners, so a
-    // body of one collider is that collider.
-    btTransform offset = b.children.size() == 1
-                             ? objectPose.inverse() * ColliderPose(*b.children[0]->collider)
-                             : btTransform::getIdentity();
-    b.offsetPosition = FromBullet(offset.getOrigin());
-    b.offsetRotation = FromBullet(offset.getRotation());
-    btTransform pose = objectPose * offset;
-    uint32_t layers = 0;
-    for (ColliderRecord* child : b.children)
-        layers |= 1u << child->layer;
-    btCollisionShape* shape = emptyShape_.get();
-    std::unique_ptr<btCompoundShape> compound;
-    if (b.children.size() == 1) {
-        shape = b.children[0]->Shape();
-    } else if (b.children.size() > 1) {
-        compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
-        for (ColliderRecord* child : b.children)
-            compound->addChildShape(objectPose.inverse() * ColliderPose(*child->collider), child->Shape());
-        shape = compound.get();
-    }
-    body.setCollisionShape(shape);
-    b.compound = std::move(compound);
-
-    bool kinematic = rb.isKinematic();
-    int flags = body.getCollisionFlags() &
-                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (kinematic) {
-        // Bullet's kinematic bodies have no mass; setting none marks them static, which they are not.
-        body.setMassProps(0, btVector3(0, 0, 0));
-        body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-        body.forceActivationState(DISABLE_DEACTIVATION);
-    } else {
-        float mass = std::max(rb.mass(), kMinMass);
-        btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass); // a ball of radius 0.5 without colliders
-        if (!b.children.empty()) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
-        body.setMassProps(mass, inertia);
-        body.setCollisionFlags(flags);
-        if (b.kinematic) {
-            body.setLinearVelocity(btVector3(0, 0, 0));
-            body.setAngularVelocity(btVector3(0, 0, 0));
-        }
-        body.forceActivationState(b.driven ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-        body.setDeactivationTime(0);
-    }
-    body.updateInertiaTensor();
-    float dt = world_.time().fixedDeltaTime;
-    body.setDamping(Damping(rb.drag(), dt), Damping(rb.angularDrag(), dt));
-    uint32_t k = rb.constraints();
-    auto free = [k](uint32_t bit) { return (k & bit) ? 0.0f : 1.0f; };
-    body.setLinearFactor(btVector3(free(kFreezePositionX), free(kFreezePositionY), free(kFreezePositionZ)));
-    body.setAngularFactor(btVector3(free(kFreezeRotationX), free(kFreezeRotationY), free(kFreezeRotationZ)));
-    int bodyFlags = body.getFlags();
-    body.setFlags(rb.useGravity() ? bodyFlags & ~BT_DISABLE_WORLD_GRAVITY
-                                  : bodyFlags | BT_DISABLE_WORLD_GRAVITY);
-    static_cast<BodyMotion&>(*b.motion).pose = pose;
-    body.setWorldTransform(pose);
-    body.setInterpolationWorldTransform(pose);
-
-    b.kinematic = kinematic;
-    b.owner.layerBits = layers;
-    dynamics_->addRigidBody(&body, static_cast<int>(layers), -1);
-    if (!rb.useGravity()) body.setGravity(btVector3(0, 0, 0));
-    b.inWorld = true;
-    b.syncedChanges = bodyChanges;
-}
-
-void PhysicsScene::PushBody(BodyRecord& b) {
-    const Transform& t = *b.transform;
-    btTransform pose = BodyPose(b);
-    static_cast<BodyMotion&>(*b.motion).pose = pose;
-    btRigidBody& body = *b.body;
-    body.setWorldTransform(pose);
-    if (!b.kinematic) {
-        body.setInterpolationWorldTransform(pose);
-        body.activate();
-    }
-    if (b.inWorld) dynamics_->updateSingleAabb(&body);
-    b.syncedChanges = t.changeCount();
-}
-
-void PhysicsScene::Pull() {
-    for (BodyRecord* b : pullOrder_) {
-        if (!b->inWorld || b->kinematic) continue;
-        if (!b->stepActive && !b->body->isActive()) continue;
-        btTransform pose =
-            b->body->getWorldTransform() * ToBullet(b->offsetPosition, b->offsetRotation).inverse();
-        Transform& t = b->rigidbody->transform();
-        t.SetPosition(FromBullet(pose.getOrigin()));
-        t.SetRotation(FromBullet(pose.getRotation()));
-        b->syncedChanges = t.changeCount();
-    }
-}
-
-void PhysicsScene::Refilter() {
-    refilter_ = false;
-    for (auto& c : colliders_)
-        if (c->inWorld) dynamics_->refreshBroadphaseProxy(c->object.get());
-    for (auto& b : bodies_)
-        if (b->inWorld) dynamics_->refreshBroadphaseProxy(b->body.get());
-}
-
-// ---- joints ----
-
-void PhysicsScene::BuildJoint(JointRecord& record) {
-    Joint& joint = *record.joint;
-    BodyRecord* a = BodyOn(joint.object());
-    Rigidbody* connected = joint.connectedBody();
-    BodyRecord* b = connected ? connected->record_ : nullptr;
-    if (!a || !a->inWorld || (connected && (!b || !b->inWorld)) || a == b) {
-        pendingJoints_ = true; // tried again at the next sync
-        return;
-    }
-    const Transform& t = joint.transform();
-    Quat rotation = t.rotation();
-    Vec3 axis = (rotation * joint.axis()).Normalized();
-    if (axis.SqrLength() == 0) axis = rotation * Vec3::Right();
-    btTransform frame;
-    frame.setOrigin(ToBullet(t.TransformPoint(joint.anchor())));
-    btTransform twist = btTransform::getIdentity();
-
-    if (joint.kind() == JointKind::Hinge) {
-        // Bullet turns a hinge about its frame's z axis.
-        Vec3 x = Perpendicular(axis);
-        frame.setBasis(Basis(x, Vec3::Cross(axis, x), axis));
-    } else {
-        // Bullet twists a cone about its frame's x axis, within a range centred on the rest pose;
-        // centring it on the middle of ours turns the first frame by that middle.
-        const auto& character = static_cast<const CharacterJoint&>(joint);
-        Vec3 swing = rotation * character.swingAxis();
-        Vec3 y = (swing - axis * Vec3::Dot(swing, axis)).Normalized();
-        if (y.SqrLength() == 0) y = Perpendicular(axis);
-        frame.setBasis(Basis(axis, y, Vec3::Cross(axis, y)));
-        float middle = (character.lowTwistLimit() + character.highTwistLimit()) * 0.5f * kRadians;
-        twist.setRotation(btQuaternion(btVector3(1, 0, 0), middle));
-    }
-    btTransform inA = a->body->getWorldTransform().inverse() * frame * twist;
-    btTransform inB = b ? b->body->getWorldTransform().inverse() * frame : frame;
-
-    if (joint.kind() == JointKind::Hinge) {
-        const auto& hinge = static_cast<const HingeJoint&>(joint);
-        auto constraint = b ? std::make_unique<btHingeConstraint>(*a->body, *b->body, inA, inB)
-                            : std::make_unique<btHingeConstraint>(*a->body, inA);
-        if (hinge.useLimits()) constraint->setLimit(hinge.minLimit() * kRadians, hinge.maxLimit() * kRadians);
-        record.constraint = std::move(constraint);
-    } else {
-        const auto& character = static_cast<const CharacterJoint&>(joint);
-        auto constraint = b ? std::make_unique<btConeTwistConstraint>(*a->body, *b->body, inA, inB)
-                            : std::make_unique<btConeTwistConstraint>(*a->body, inA);
-        float twistSpan = std::max(character.highTwistLimit() - character.lowTwistLimit(), 0.0f) * 0.5f;
-        // Bullet's first swing span is about the frame's z axis, the second about its y axis.
-        constraint->setLimit(character.swing2Limit() * kRadians, character.swing1Limit() * kRadians,
-                             twistSpan * kRadians);
-        record.constraint = std::move(constraint);
-    }
-    dynamics_->addConstraint(record.constraint.get(), !joint.enableCollision());
-    record.a = a;
-    record.b = b;
-    record.dirty = false;
-}
-
-void PhysicsScene::ReleaseJoint(JointRecord& record) {
-    if (record.constraint) {
-        dynamics_->removeConstraint(record.constraint.get());
-        record.constraint.reset();
-    }
-    record.a = nullptr;
-    record.b = nullptr;
-    record.dirty = true;
-    pendingJoints_ = true;
-}
-
 // ---- bodies ----
 
 BodyRecord* PhysicsScene::Flushed(const Rigidbody& rigidbody) {
@@ -857,7 +336,7 @@ void PhysicsScene::AddForce(Rigidbody& rigidbody, Vec3 force, ForceMode mode) {
 }
 
 Bounds PhysicsScene::ColliderBounds(const Collider& collider) {
-    Sync();
+    if (collider.record_) SyncOne(*collider.record_);
     const ColliderRecord* record = collider.record_;
     btVector3 lo, hi;
     if (record && record->inWorld) {
@@ -885,6 +364,7 @@ ColliderRecord* PhysicsScene::Resolve(const ProxyOwner& owner, int childIndex) {
 // ---- the step ----
 
 void PhysicsScene::Step(float dt) {
+    if (Object::triggerListenersAdded() != seenListeners_) Relisten();
     Sync();
     for (auto& b : bodies_)
         if (b->inWorld) {

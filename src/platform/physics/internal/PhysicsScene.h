@@ -52,6 +52,9 @@ struct ProxyOwner {
     uint32_t layerBits = 0;             // a body's: the layers of its solid colliders
     bool trigger = false;
     bool isBody = false;
+    // A component on its object, or on its body's, overrides OnTriggerEnter: a trigger pair that
+    // neither side listens to has nothing to report and is not made.
+    bool listens = false;
 };
 
 struct ColliderRecord {
@@ -176,6 +179,8 @@ public:
 
     // Brings Bullet up to date with the game; costs next to nothing when nothing changed since.
     void Sync();
+    // Brings up to date what a query on these layers can meet.
+    void SyncLayers(uint32_t mask);
     void Step(float dt);
 
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
@@ -194,6 +199,9 @@ private:
     };
 
     [[nodiscard]] bool UpToDate() const;
+    // Whether something joined, left, changed shape, body or layer since the last full sync.
+    [[nodiscard]] bool Rearranged() const;
+    void SyncOne(ColliderRecord& record);
     void FullSync();
     void IndexBodies();
     [[nodiscard]] BodyRecord* BodyOn(const Object& object) const;
@@ -211,6 +219,9 @@ private:
     void BuildJoint(JointRecord& joint);
     void ReleaseJoint(JointRecord& joint);
     void Refilter();
+    // Reads again who listens for triggers, after a listener joined.
+    void Relisten();
+    [[nodiscard]] static bool Listens(const ColliderRecord& record);
     void GatherContacts();
     void DeliverContacts();
     void Deliver(const ContactPair& pair);
@@ -239,12 +250,14 @@ private:
     std::array<uint32_t, 32> layerMatrix_;
     Vec3 gravity_{0, -9.81f, 0};
     uint32_t nextId_ = 1;
+    uint64_t seenListeners_ = 0;
     bool bodiesChanged_ = true;
     bool refilter_ = false;
     bool pendingJoints_ = false;
     // Whether a record joined, left or changed since the last sync, and the world's transform
     // changes it had seen.
     bool stale_ = true;
+    bool refitPending_ = false; // a mesh collider got new vertices
     uint64_t syncedChanges_ = 0;
 };
 
