@@ -2,6 +2,7 @@
 #include "EditCommands.h"
 #include "app/GameComponents.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Printable.h"
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +10,7 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+    Engine::PrintableErrors printable;
     CLI::App app("Rimeway's level authoring: lays out and checks the content of scene files.\n"
                  "Templates are read from $RIMEWAY_CONTENT_DIR, else the source tree's content folder.",
                  "rimeway-edit");
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
-        std::fprintf(stderr, "rimeway-edit: %s (see rimeway-edit --help)\n", e.what());
+        std::cerr << "rimeway-edit: " << e.what() << " (see rimeway-edit --help)\n";
         return 2;
     }
 

@@ -4,8 +4,10 @@
 #include "platform/storage/DataDirectory.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,12 +21,15 @@ struct LevelFunnel {
     std::vector<double> failTimes;
 };
 
-// The level number behind one of the game's event names, or -1.
+// The level number behind one of the game's event names, or -1 (a number too large for any
+// level included: the queue may hold names of other builds or damaged rows).
 int LevelOf(const std::string& name, const std::string& prefix) {
     if (name.rfind(prefix, 0) != 0) return -1;
-    std::string digits = name.substr(prefix.size());
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::stoi(digits);
+    std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    int level = -1;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), level);
+    return ec == std::errc() && end == digits.data() + digits.size() ? level : -1;
 }
 
 std::string Median(std::vector<double> values) {

@@ -2,6 +2,7 @@
 #include "app/Session.h"
 
 #include "platform/core/FrameLoop.h"
+#include "platform/core/Signals.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -19,7 +21,7 @@ namespace {
 constexpr double kLongestFrame = 0.25;
 
 int RunWithoutDisplay(const PlayOptions& options, const std::string& why) {
-    std::fprintf(stderr, "rimeway: %s: playing the headless demo with the bot instead\n", why.c_str());
+    std::cerr << "rimeway: " << why << ": playing the headless demo with the bot instead\n";
     SessionOptions demo;
     demo.seed = options.seed;
     demo.tracePath = options.trace;
@@ -89,7 +91,7 @@ struct Played {
         world.System<Engine::GlRenderer>().Detach();
         std::string error;
         int code = session.Close(error);
-        if (code != 0) std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        if (code != 0) std::cerr << "rimeway: " << error << "\n";
         return code;
     }
 };
@@ -98,6 +100,7 @@ struct Played {
 
 // The played run: the real clock, the window's pointer, one drawn frame per displayed frame.
 int RunPlay(const PlayOptions& options) {
+    Engine::Signals::CatchStopRequests();
     Engine::WindowSettings settings;
     settings.width = options.width;
     settings.height = options.height;
@@ -106,7 +109,7 @@ int RunPlay(const PlayOptions& options) {
     std::string error;
     std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
     if (!window && !options.scene.empty()) {
-        std::fprintf(stderr, "rimeway: %s: the dresser needs a window\n", error.c_str());
+        std::cerr << "rimeway: " << error << ": the dresser needs a window\n";
         return 1;
     }
     if (!window) return RunWithoutDisplay(options, error);
@@ -123,12 +126,12 @@ int RunPlay(const PlayOptions& options) {
     // Owned by the loop's functions: in the browser the loop outlives this call.
     auto played = std::make_shared<Played>(std::move(window), run);
     if (int code = played->session.Open(error)) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return code;
     }
     Engine::World& world = played->session.world();
     if (!world.System<Engine::GlRenderer>().Attach(*played->window, error)) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return 1;
     }
     world.SetHasWindow(true);

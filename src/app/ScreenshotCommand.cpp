@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 
+#include "platform/core/Signals.h"
 #include "platform/core/World.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Screenshot.h"
@@ -8,11 +9,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 
 // The run is the headless one, fixed 1/60 s frames and all, so a picture is the same on every
 // machine; only the last frame is drawn, off screen, into a hidden window's context. With no
 // display SDL's offscreen driver gives that context through EGL.
 int RunScreenshot(const ScreenshotOptions& options) {
+    Engine::Signals::CatchStopRequests();
     Engine::WindowSettings settings;
     settings.width = options.width;
     settings.height = options.height;
@@ -21,7 +24,7 @@ int RunScreenshot(const ScreenshotOptions& options) {
     // Declared before the session, so the GL objects the world holds go while their context lives.
     std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
     if (!window) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return 1;
     }
 
@@ -38,20 +41,20 @@ int RunScreenshot(const ScreenshotOptions& options) {
     run.seconds = std::max(options.at, static_cast<double>(Session::kFixedFrameTime));
     Session session(run);
     if (int code = session.Open(error)) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return code;
     }
     Engine::GlRenderer& renderer = session.world().System<Engine::GlRenderer>();
     if (!renderer.Attach(*window, error)) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return 1;
     }
     while (session.Frame(Session::kFixedFrameTime)) {
     }
-    if (!session.world().failure().empty()) {
-        // A run that broke down leaves no picture, only its reason.
+    if (!session.world().failure().empty() || Engine::Signals::StopRequested()) {
+        // A run that broke down or was stopped leaves no picture, only its reason.
         int code = session.Close(error);
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return code;
     }
 
@@ -60,12 +63,12 @@ int RunScreenshot(const ScreenshotOptions& options) {
                 Engine::Screenshot::WritePng(picture, options.out, error);
     renderer.Detach();
     if (!shot) {
-        std::fprintf(stderr, "rimeway: %s\n", error.c_str());
+        std::cerr << "rimeway: " << error << "\n";
         return 1;
     }
     std::string closing;
     if (int code = session.Close(closing)) {
-        std::fprintf(stderr, "rimeway: %s\n", closing.c_str());
+        std::cerr << "rimeway: " << closing << "\n";
         return code;
     }
     return 0;

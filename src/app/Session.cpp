@@ -9,7 +9,9 @@
 #include "platform/core/Clock.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Content.h"
+#include "platform/core/Files.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/Signals.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -77,6 +79,7 @@ struct Session::State : Managers::RaiseListener {
     bool over = false;
     bool contentFailure = false;
     bool sceneLoadedLastFrame = false;
+    int stopSignal = 0;
 };
 
 Session::Session(SessionOptions options) : options_(std::move(options)), state_(std::make_unique<State>()) {}
@@ -115,7 +118,11 @@ int Session::Open(std::string& error) {
     if (!options_.inputFile.empty() && !state_->script.Load(options_.inputFile, error)) return 2;
     if (!Engine::SceneLoader::UseBuildList(world, error)) return 2;
     if (!options_.scene.empty()) {
-        std::string path = Engine::Content::PathOf(options_.scene);
+        std::string path;
+        if (!Engine::Content::Resolve(options_.scene, path, error)) {
+            error = "--scene " + error;
+            return 2;
+        }
         world.SetSceneSource(1, [path](Engine::World& w, int, std::string& err) {
             return Engine::SceneLoader::BuildScene(w, path, err);
         });
@@ -127,6 +134,11 @@ int Session::Open(std::string& error) {
         return 2;
     }
     if (!options_.tracePath.empty() && !world.trace().Open(options_.tracePath, error)) return 2;
+    if (!options_.audioOut.empty() && !Engine::WriteFileChecked(options_.audioOut, "", 0, error)) {
+        // Told now, not after the whole run.
+        error = "--audio-out " + error;
+        return 1;
+    }
     std::string dataDir = Engine::DataDirectory::Resolve(options_.dataDir);
     Engine::PreferenceStore::Open(dataDir);
     Engine::AnalyticsService::Shared().Open(dataDir);
@@ -160,6 +172,8 @@ bool Session::Frame(float unscaledDeltaTime) {
     auto begin = WallClock::now();
     world.Frame(unscaledDeltaTime);
     auto end = WallClock::now();
+    // Each frame's lines go out with it, so a kill loses at most the frame in progress.
+    world.trace().Flush();
 
     double micros = MicrosBetween(begin, end);
     ++stats_.frames;
@@ -184,6 +198,9 @@ bool Session::Frame(float unscaledDeltaTime) {
         state_->over = true;
     } else if (world.quitRequested()) {
         state_->over = true;
+    } else if (Engine::Signals::StopRequested() != 0) {
+        state_->stopSignal = Engine::Signals::StopRequested();
+        state_->over = true;
     } else if (state_->untilRaised || (options_.levels > 0 && state_->levelEnds >= options_.levels)) {
         state_->over = true;
     } else if (options_.seconds > 0 && world.time().unscaledTime + 1e-6 >= options_.seconds) {
@@ -200,12 +217,27 @@ int Session::Close(std::string& error) {
         stats_.gameSeconds = world.time().time;
         stats_.allocationsSinceBaseline = HeapAllocationCount() - stats_.allocationsAtBaseline;
     }
-    if (world.failure().empty()) {
-        world.Quit();
-        if (world.failure().empty()) return 0;
+    int code = 0;
+    if (world.failure().empty()) world.Quit();
+    if (!world.failure().empty()) {
+        error = world.failure();
+        code = state_->contentFailure ? 2 : 1;
     }
-    error = world.failure();
-    return state_->contentFailure ? 2 : 1;
+    // Every file the run writes is checked: a write that fails is a failed run.
+    std::string audioError, traceError;
+    bool audioWritten = !state_->open || options_.audioOut.empty() ||
+                        world.System<Engine::AudioSystem>().WriteWav(audioError);
+    bool traceWritten = world.trace().Close(traceError);
+    if (code == 0 && !(audioWritten && traceWritten)) {
+        error = audioWritten ? traceError : audioError;
+        code = 1;
+    }
+    if (state_->stopSignal != 0 && code == 0) {
+        error = std::string("stopped by ") + Engine::Signals::Name(state_->stopSignal) + " after " +
+                std::to_string(stats_.frames) + " frames";
+        code = 1;
+    }
+    return code;
 }
 
 int Session::RunHeadless(std::string& error) {

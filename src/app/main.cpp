@@ -3,9 +3,12 @@
 #include "app/PrefsCommand.h"
 #include "app/Session.h"
 
+#include "platform/core/Printable.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -23,6 +26,23 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     auto [hEnd, hError] = std::from_chars(begin + x + 1, end, height);
     return wError == std::errc() && hError == std::errc() && wEnd == begin + x && hEnd == end && width > 0 &&
            height > 0 && width <= 16384 && height <= 16384;
+}
+
+// Runs are measured in game time and must end: at most a day of it.
+constexpr double kLongestRunSeconds = 24 * 60 * 60;
+
+CLI::Validator RunLength(bool zeroAllowed) {
+    return CLI::Validator(
+        [zeroAllowed](std::string& text) {
+            double seconds = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+            bool number = ec == std::errc() && end == text.data() + text.size() && std::isfinite(seconds);
+            if (number && (zeroAllowed ? seconds >= 0 : seconds > 0) && seconds <= kLongestRunSeconds)
+                return std::string();
+            return std::string(zeroAllowed ? "expected seconds from 0" : "expected seconds above 0") +
+                   ", at most 86400 (a day)";
+        },
+        "SECONDS");
 }
 
 CLI::Validator SizeValidator() {
@@ -48,6 +68,7 @@ void AddPlayOptions(CLI::App& app, PlayOptions& play, std::string& size) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Engine::PrintableErrors printable;
     CLI::App app("Rimeway, a one-finger ice-road racing game.\n"
                  "Without a subcommand it plays, as 'rimeway play' does.",
                  "rimeway");
@@ -79,8 +100,8 @@ int main(int argc, char** argv) {
             ->option_text("FILE");
     simCommand->add_flag("--bot", sim.bot, "let the bot play: it steers, taps through tips and end screens")
         ->excludes(simInput);
-    simCommand->add_option("--seconds", sim.seconds, "unscaled seconds to run (default 30)")
-        ->check(CLI::PositiveNumber)
+    simCommand->add_option("--seconds", sim.seconds, "unscaled seconds to run (default 30, at most a day)")
+        ->check(RunLength(false))
         ->option_text("T");
     simCommand
         ->add_option("--until", sim.untilEvent,
@@ -104,8 +125,8 @@ int main(int argc, char** argv) {
     CLI::App* shotCommand = app.add_subcommand("screenshot", "run headless and write one frame as a PNG");
     shotCommand->add_option("OUT", shot.out, "the PNG to write")->required();
     shotCommand->add_option("--level", shot.level, "build index to open")->check(CLI::NonNegativeNumber);
-    shotCommand->add_option("--at", shot.at, "unscaled seconds into the run (default 3)")
-        ->check(CLI::NonNegativeNumber);
+    shotCommand->add_option("--at", shot.at, "unscaled seconds into the run (default 3, at most a day)")
+        ->check(RunLength(true));
     CLI::Option* shotInput =
         shotCommand->add_option("--input", shot.input, "an input script")->option_text("FILE");
     shotCommand->add_flag("--bot", shot.bot, "let the bot play")->excludes(shotInput);
@@ -139,7 +160,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
-        std::fprintf(stderr, "rimeway: %s (see rimeway --help)\n", e.what());
+        std::cerr << "rimeway: " << e.what() << " (see rimeway --help)\n";
         return 2;
     }
 

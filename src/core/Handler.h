@@ -27,13 +27,14 @@ public:
         handler.call_ = &Call<C, P...>;
         if constexpr (std::is_base_of_v<Engine::Component, D>) {
             handler.life_ = object->life();
-            handler.tracksLife_ = true;
+            handler.component_ = object;
         }
         return handler;
     }
 
+    // A component hears nothing before its start step has run, nor after it is gone.
     void operator()(Args... args) const {
-        if (tracksLife_ && life_.expired()) return;
+        if (component_ && (life_.expired() || !component_->started())) return;
         call_(object_, method_, args...);
     }
 
@@ -53,8 +54,8 @@ private:
 
     void* object_ = nullptr;
     Thunk call_ = nullptr;
-    std::weak_ptr<Engine::Life> life_; // components only
-    bool tracksLife_ = false;
+    std::weak_ptr<Engine::Life> life_;             // components only
+    const Engine::Component* component_ = nullptr; // components only
     // Two words hold any member function pointer of the Itanium ABI, virtual ones included.
     alignas(void*) unsigned char method_[2 * sizeof(void*)] = {};
 };

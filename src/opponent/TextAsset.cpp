@@ -1,9 +1,7 @@
 #include "opponent/TextAsset.h"
 
 #include "platform/core/Content.h"
-
-#include <fstream>
-#include <sstream>
+#include "platform/core/Files.h"
 
 const std::string& TextAsset::text() const {
     static const std::string empty;
@@ -11,15 +9,13 @@ const std::string& TextAsset::text() const {
 }
 
 bool TextAsset::Load(const std::string& path, TextAsset& out, std::string& error) {
-    std::ifstream in(Engine::Content::PathOf(path), std::ios::binary);
-    if (!in) {
-        error = "cannot read the text file '" + path + "'";
+    constexpr size_t kMaxTextBytes = 4 * 1024 * 1024;
+    std::string file, text;
+    if (!Engine::Content::Resolve(path, file, error) ||
+        !Engine::ReadWholeFile(file, kMaxTextBytes, text, error))
         return false;
-    }
-    std::ostringstream whole;
-    whole << in.rdbuf();
     out.path = path;
-    out.content = std::make_shared<const std::string>(whole.str());
+    out.content = std::make_shared<const std::string>(std::move(text));
     return true;
 }
 

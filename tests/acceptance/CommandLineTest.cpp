@@ -62,7 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingInputScript",
                   {"sim", "--input", "no-such.input"},
                   "no-such.input: cannot read the input script"},
-        UsageCase{"BadSize", {"play", "--size", "wide"}, "WIDTHxHEIGHT"}));
+        UsageCase{"BadSize", {"play", "--size", "wide"}, "WIDTHxHEIGHT"},
+        // Runs must end, within a day of game time.
+        UsageCase{"SecondsNotANumber", {"sim", "--seconds", "nan"}, "--seconds: expected seconds"},
+        UsageCase{"SecondsPastADay", {"sim", "--seconds", "1e12"}, "at most 86400 (a day)"},
+        UsageCase{"SecondsInfinite", {"sim", "--seconds", "inf"}, "at most 86400 (a day)"},
+        UsageCase{"ScreenshotPastADay", {"screenshot", "x.png", "--at", "1e12"}, "--at: expected seconds"},
+        // An input script that is not a bounded regular file is not read.
+        UsageCase{"InputScriptADevice", {"sim", "--input", "/dev/zero"}, "/dev/zero: not a regular file"},
+        UsageCase{"InputScriptAFolder", {"sim", "--input", "/"}, "/: not a regular file"},
+        UsageCase{"SceneOutsideTheContent",
+                  {"screenshot", "x.png", "--scene", "../../../../etc/passwd"},
+                  "is not a path inside the content folder"}));
 
 TEST(CommandLine, AMalformedInputScriptExitsTwoNamingItsLineAndRunsNothing) {
     TempDir dir;

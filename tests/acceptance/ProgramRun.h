@@ -60,10 +60,11 @@ private:
     std::filesystem::path path_;
 };
 
-// `program` is looked up on PATH when it has no slash. `env` entries are set in the child only.
-inline ProgramResult RunProgram(const TempDir& dir, const std::string& program,
-                                const std::vector<std::string>& args,
-                                const std::vector<std::pair<std::string, std::string>>& env = {}) {
+// Starts `program` (looked up on PATH when it has no slash) with its output in files of `dir`;
+// `env` entries are set in the child only. Finish it with WaitProgram.
+inline pid_t StartProgram(const TempDir& dir, const std::string& program,
+                          const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::string>>& env = {}) {
     std::string outPath = dir / "stdout.txt";
     std::string errPath = dir / "stderr.txt";
     pid_t pid = ::fork();
@@ -85,13 +86,24 @@ inline ProgramResult RunProgram(const TempDir& dir, const std::string& program,
         ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// The exit code is -1 when the program did not exit by itself (a signal ended it).
+inline ProgramResult WaitProgram(const TempDir& dir, pid_t pid) {
     ProgramResult result;
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    result.out = ReadFile(dir / "stdout.txt");
+    result.err = ReadFile(dir / "stderr.txt");
     return result;
+}
+
+inline ProgramResult RunProgram(const TempDir& dir, const std::string& program,
+                                const std::vector<std::string>& args,
+                                const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return WaitProgram(dir, StartProgram(dir, program, args, env));
 }
 
 // The built rimeway on the fixture content of this folder, with its data kept in `dir`.

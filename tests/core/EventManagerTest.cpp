@@ -285,4 +285,20 @@ TEST(EventManagerLifetime, AComponentDestroyedBeforeTheResetIsSkipped) {
     EXPECT_EQ(calls, 1);
 }
 
+// A handler subscribed before its component's start (a template woken this frame, raised at by
+// the interface before the starts run) is not called until that start has run.
+TEST(EventManagerLifetime, AComponentHearsNothingBeforeItsStart) {
+    Engine::World world;
+    int calls = 0;
+    Engine::Object& object = world.CreateObject("listener");
+    auto& early = object.AddComponent<Listening>();
+    early.calls = &calls;
+    EventManager::Instance().OnCoinPickUp.Subscribe(&early, &Listening::OnCoin);
+    EventManager::Instance().ONOnCoinPickUp();
+    EXPECT_EQ(calls, 0);
+    world.Frame(1.0f / 60); // its start subscribes once more
+    EventManager::Instance().ONOnCoinPickUp();
+    EXPECT_EQ(calls, 2);
+}
+
 } // namespace

@@ -49,7 +49,8 @@ bool AnimatorController::Load(const std::string& path, std::shared_ptr<const Ani
         return true;
     }
     Json j;
-    if (!SceneLoader::ReadJsonFile(Content::PathOf(path), j, error)) return false;
+    std::string file;
+    if (!Content::Resolve(path, file, error) || !SceneLoader::ReadJsonFile(file, j, error)) return false;
     auto controller = std::make_shared<AnimatorController>();
     LoadContext ctx;
     ctx.file = path;

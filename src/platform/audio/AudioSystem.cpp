@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -28,9 +31,9 @@ AudioSystem::Output gOutput = AudioSystem::Output::None;
 std::string gWavPath;
 constexpr int kMixRate = 44100;
 
-void WriteLe(std::FILE* f, uint32_t v, int bytes) {
+void PutLe(std::vector<unsigned char>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
-        std::fputc(static_cast<int>((v >> (8 * i)) & 0xff), f);
+        out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xff));
 }
 } // namespace
 
@@ -238,32 +241,29 @@ bool AudioSystem::WriteWav(std::string& error) {
         error = "no loopback audio to write";
         return false;
     }
-    std::FILE* f = std::fopen(device_->wavPath.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + device_->wavPath;
-        return false;
-    }
     const auto& mix = device_->mix;
     uint32_t dataBytes = static_cast<uint32_t>(mix.size() * sizeof(int16_t));
-    std::fwrite("RIFF", 1, 4, f);
-    WriteLe(f, 36 + dataBytes, 4);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    WriteLe(f, 16, 4);
-    WriteLe(f, 1, 2); // PCM
-    WriteLe(f, 2, 2);
-    WriteLe(f, kMixRate, 4);
-    WriteLe(f, kMixRate * 4, 4);
-    WriteLe(f, 4, 2);
-    WriteLe(f, 16, 2);
-    std::fwrite("data", 1, 4, f);
-    WriteLe(f, dataBytes, 4);
+    std::vector<unsigned char> wav;
+    wav.reserve(44 + dataBytes);
+    auto put = [&](std::string_view text) { wav.insert(wav.end(), text.begin(), text.end()); };
+    put("RIFF");
+    PutLe(wav, 36 + dataBytes, 4);
+    put("WAVEfmt ");
+    PutLe(wav, 16, 4);
+    PutLe(wav, 1, 2); // PCM
+    PutLe(wav, 2, 2);
+    PutLe(wav, kMixRate, 4);
+    PutLe(wav, kMixRate * 4, 4);
+    PutLe(wav, 4, 2);
+    PutLe(wav, 16, 2);
+    put("data");
+    PutLe(wav, dataBytes, 4);
     for (float s : mix)
-        WriteLe(
-            f,
-            static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))),
-            2);
-    std::fclose(f);
-    device_->written = true;
+        PutLe(wav,
+              static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))),
+              2);
+    device_->written = true; // once, whether or not the disk takes it
+    if (!WriteFileChecked(device_->wavPath, wav.data(), wav.size(), error)) return false;
     return true;
 }
 

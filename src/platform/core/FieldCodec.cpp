@@ -3,6 +3,7 @@
 #include "platform/core/World.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Engine {
 
@@ -39,7 +40,32 @@ namespace internal {
 bool ReadNumber(const Json& j, double& out, LoadContext& ctx, bool integer) {
     if (!j.is_number()) return ctx.Fail(integer ? "expected an integer" : "expected a number");
     out = j.get<double>();
+    if (!std::isfinite(out)) return ctx.Fail("expected a finite number");
     if (integer && out != std::floor(out)) return ctx.Fail("expected an integer");
+    return true;
+}
+
+bool ReadInteger(const Json& j, long long& out, long long lowest, long long highest, LoadContext& ctx) {
+    auto outside = [&] {
+        return ctx.Fail("expected an integer from " + std::to_string(lowest) + " to " +
+                        std::to_string(highest));
+    };
+    if (j.is_number_integer()) {
+        if (j.is_number_unsigned()) {
+            auto u = j.get<unsigned long long>();
+            if (u > static_cast<unsigned long long>(highest)) return outside();
+            out = static_cast<long long>(u);
+        } else {
+            out = j.get<long long>();
+        }
+    } else {
+        double d = 0;
+        if (!ReadNumber(j, d, ctx, true)) return false;
+        // 2^63 is the first double past the range of long long.
+        if (d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) return outside();
+        out = static_cast<long long>(d);
+    }
+    if (out < lowest || out > highest) return outside();
     return true;
 }
 
@@ -47,8 +73,11 @@ bool ReadFloats(const Json& j, float* out, size_t count, size_t minimum, LoadCon
     if (!j.is_array() || j.size() < minimum || j.size() > count)
         return ctx.Fail(std::string("expected ") + what);
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return ctx.Fail(std::string("expected ") + what);
-        out[i] = j[i].get<float>();
+        double d = 0;
+        if (!j[i].is_number() || !std::isfinite(d = j[i].get<double>()) ||
+            std::fabs(d) > std::numeric_limits<float>::max())
+            return ctx.Fail(std::string("expected ") + what);
+        out[i] = static_cast<float>(d);
     }
     return true;
 }

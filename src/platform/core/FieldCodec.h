@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -31,6 +33,8 @@ struct LoadContext {
     Object* root = nullptr;
     // Reference fields resolve once the whole tree exists.
     std::vector<std::function<bool(LoadContext&)>> deferred;
+    // The templates being built around this value, outermost first.
+    std::vector<std::string> templates;
     std::string error;
 
     bool Fail(const std::string& what);
@@ -61,6 +65,8 @@ concept DescribedStruct = requires(FieldList<T>& fields) {
 
 namespace internal {
 bool ReadNumber(const Json& j, double& out, LoadContext& ctx, bool integer);
+// A whole number from `lowest` to `highest`; the error names the range.
+bool ReadInteger(const Json& j, long long& out, long long lowest, long long highest, LoadContext& ctx);
 bool ReadFloats(const Json& j, float* out, size_t count, size_t minimum, LoadContext& ctx, const char* what);
 // Accepts null or {"ref": "path"}.
 bool ReadRefPath(const Json& j, std::string& path, bool& isNull, LoadContext& ctx);
@@ -80,10 +86,21 @@ template <> struct FieldCodec<bool> {
 
 template <class T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T> struct FieldCodec<T> {
+    using Stored =
+        typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     static bool Read(const Json& j, T& v, LoadContext& ctx) {
-        double d;
-        if (!internal::ReadNumber(j, d, ctx, true)) return false;
-        v = static_cast<T>(static_cast<long long>(d));
+        // Unsigned 64-bit settings are read within the signed range: no content needs more.
+        constexpr long long lowest = static_cast<long long>(std::numeric_limits<Stored>::lowest());
+        constexpr long long highest =
+            std::numeric_limits<Stored>::max() > std::numeric_limits<long long>::max()
+                ? std::numeric_limits<long long>::max()
+                : static_cast<long long>(std::numeric_limits<Stored>::max());
+        return ReadIn(j, v, lowest, highest, ctx);
+    }
+    static bool ReadIn(const Json& j, T& v, long long lowest, long long highest, LoadContext& ctx) {
+        long long n = 0;
+        if (!internal::ReadInteger(j, n, lowest, highest, ctx)) return false;
+        v = static_cast<T>(n);
         return true;
     }
     static Json Write(T v, const SaveContext&) { return static_cast<long long>(v); }
@@ -96,6 +113,8 @@ struct FieldCodec<T> {
     static bool Read(const Json& j, T& v, LoadContext& ctx) {
         double d;
         if (!internal::ReadNumber(j, d, ctx, false)) return false;
+        if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            return ctx.Fail("a number beyond the range of a float");
         v = static_cast<T>(d);
         return true;
     }
@@ -240,6 +259,18 @@ public:
                                  [member](S& d, const S& src, const CloneContext& clone) {
                                      FieldCodec<V>::Copy(d.*member, src.*member, clone);
                                  }});
+        return *this;
+    }
+
+    // A count or an index of content: anything outside [lowest, highest] is an error, so the
+    // loader and the validator hold content to the same range.
+    template <class V, class C>
+    requires std::is_base_of_v<C, S> && std::is_integral_v<V> FieldList&
+    AddInRange(std::string name, V C::*member, long long lowest, long long highest) {
+        Add(name, member);
+        entries_.back().read = [member, lowest, highest](S& s, const Json& j, LoadContext& ctx) {
+            return FieldCodec<V>::ReadIn(j, s.*member, lowest, highest, ctx);
+        };
         return *this;
     }
 

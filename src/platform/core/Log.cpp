@@ -1,13 +1,16 @@
 #include "platform/core/Log.h"
 
+#include "platform/core/Printable.h"
 #include "platform/core/World.h"
 
 #include <cstdio>
+#include <string>
 
 namespace Engine {
 
 void Log(std::string_view text) {
-    std::fprintf(stderr, "rimeway: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::string line = "rimeway: " + Printable(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     if (World* world = World::TryCurrent(); world && world->trace().Enabled())
         world->trace().Begin("log").Str("text", text);
 }

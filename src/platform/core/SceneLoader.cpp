@@ -2,35 +2,12 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Content.h"
+#include "platform/core/ObjectBuilder.h"
 #include "platform/core/World.h"
-
-#include <fstream>
-#include <map>
-#include <sstream>
 
 namespace Engine {
 
 namespace {
-
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-std::string BaseName(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 // Everything built so far, so a failure can take it all back without running any game code.
 struct Staging {
@@ -42,125 +19,27 @@ struct Staging {
     }
 };
 
-bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ctx, Object*& out, int depth);
-
-bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth) {
-    static const std::initializer_list<std::string_view> kKeys = {
-        "name",     "tag",   "layer",      "active",   "position",
-        "rotation", "scale", "components", "children", "prefab"};
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& v = it.value();
-        ctx.field = key;
-        if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) return ctx.Fail("unknown key");
-        if (key == "name") {
-            if (!FieldCodec<std::string>::Read(v, object.name, ctx)) return false;
-        } else if (key == "tag") {
-            if (!FieldCodec<std::string>::Read(v, object.tag, ctx)) return false;
-        } else if (key == "layer") {
-            if (!FieldCodec<int>::Read(v, object.layer, ctx)) return false;
-            if (object.layer < 0 || object.layer > 31) return ctx.Fail("a layer is 0 to 31");
-        } else if (key == "active") {
-            bool active = true;
-            if (!FieldCodec<bool>::Read(v, active, ctx)) return false;
-            object.SetActive(active);
-        } else if (key == "position") {
-            Vec3 p;
-            if (!FieldCodec<Vec3>::Read(v, p, ctx)) return false;
-            object.transform().SetLocalPosition(p);
-        } else if (key == "rotation") {
-            Quat q;
-            if (!FieldCodec<Quat>::Read(v, q, ctx)) return false;
-            object.transform().SetLocalRotation(q);
-        } else if (key == "scale") {
-            Vec3 s;
-            if (!FieldCodec<Vec3>::Read(v, s, ctx)) return false;
-            object.transform().SetLocalScale(s);
+bool BuildRoots(World& world, const Json& scene, LoadContext& ctx, Staging& staging) {
+    if (!scene.is_object()) return ctx.Fail("a scene must be a JSON object");
+    for (auto it = scene.begin(); it != scene.end(); ++it)
+        if (it.key() != "name" && it.key() != "objects") {
+            ctx.field = it.key();
+            return ctx.Fail("unknown key");
         }
+    if (!scene.contains("objects") || !scene["objects"].is_array()) {
+        ctx.field = "objects";
+        return ctx.Fail("expected an array of objects");
     }
-    ctx.field.clear();
-    std::string path = object.Path();
-    if (j.contains("components")) {
-        const Json& list = j["components"];
-        ctx.objectPath = path;
-        ctx.field = "components";
-        if (!list.is_array()) return ctx.Fail("expected an array");
-        ctx.field.clear();
-        for (const Json& cj : list) {
-            ctx.objectPath = path;
-            const char* typeKey = cj.is_object() && cj.contains("component") ? "component" : "type";
-            if (!cj.is_object() || !cj.contains(typeKey) || !cj[typeKey].is_string())
-                return ctx.Fail("a component needs a \"type\"");
-            std::string typeName = cj[typeKey].get<std::string>();
-            ctx.component = typeName;
-            const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
-            if (!type) return ctx.Fail("unknown component type");
-            std::unique_ptr<Component> component = type->create();
-            Component& ref = *component;
-            object.AddComponent(std::move(component), type->hooks);
-            if (cj.contains("enabled")) {
-                bool enabled = true;
-                ctx.field = "enabled";
-                if (!FieldCodec<bool>::Read(cj["enabled"], enabled, ctx)) return false;
-                ref.SetEnabled(enabled);
-                ctx.field.clear();
-            }
-            if (!type->read(ref, cj, ctx)) return false;
-            ctx.component.clear();
-        }
+    World::QuietConstruction quiet(world);
+    for (const Json& j : scene["objects"]) {
+        Object* root = nullptr;
+        bool built = BuildObject(world, j, nullptr, ctx, root, 0);
+        if (root) staging.roots.push_back(root);
+        if (!built) return false;
     }
-    if (j.contains("children")) {
-        const Json& list = j["children"];
-        ctx.objectPath = path;
-        ctx.field = "children";
-        if (!list.is_array()) return ctx.Fail("expected an array");
-        ctx.field.clear();
-        for (const Json& child : list) {
-            Object* built = nullptr;
-            if (!BuildObject(object.world(), child, &object.transform(), ctx, built, depth + 1)) return false;
-        }
-    }
-    return true;
-}
-
-bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, LoadContext& outer,
-                       Object*& out, int depth) {
-    LoadContext ctx;
-    ctx.file = Content::PathOf(prefab.path());
-    ctx.world = &world;
-    if (!BuildObject(world, prefab.data()->root, parent, ctx, out, depth)) {
-        outer.error = ctx.error;
-        return false;
-    }
-    ctx.root = out;
     for (auto& resolve : ctx.deferred)
-        if (!resolve(ctx)) {
-            outer.error = ctx.error;
-            return false;
-        }
+        if (!resolve(ctx)) return false;
     return true;
-}
-
-bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ctx, Object*& out, int depth) {
-    if (depth > 64) return ctx.Fail("objects nest deeper than 64 levels");
-    if (!j.is_object()) return ctx.Fail("an object must be a JSON object");
-    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
-    ctx.objectPath = parent ? parent->object().Path() + "/" + name : name;
-    if (j.contains("prefab")) {
-        ctx.field = "prefab";
-        Prefab prefab;
-        if (!FieldCodec<Prefab>::Read(j["prefab"], prefab, ctx)) return false;
-        if (!BuildFromTemplate(world, prefab, parent, ctx, out, depth)) return false;
-        ctx.objectPath = out->Path();
-        return ApplyObjectKeys(*out, j, ctx, depth);
-    }
-    out = &world.CreateObject(name, parent);
-    return ApplyObjectKeys(*out, j, ctx, depth);
-}
-
-std::map<std::string, std::shared_ptr<const PrefabData>>& PrefabCache() {
-    static std::map<std::string, std::shared_ptr<const PrefabData>> cache;
-    return cache;
 }
 
 void CloneTree(World& world, Object& original, Transform* parent, CloneContext& clone, Object*& out) {
@@ -190,93 +69,6 @@ void CloneTree(World& world, Object& original, Transform* parent, CloneContext& 
 
 } // namespace
 
-bool Prefab::Load(const std::string& path, Prefab& out, std::string& error) {
-    auto& cache = PrefabCache();
-    if (auto it = cache.find(path); it != cache.end()) {
-        out = Prefab(it->second);
-        return true;
-    }
-    auto data = std::make_shared<PrefabData>();
-    data->path = path;
-    if (!SceneLoader::ReadJsonFile(Content::PathOf(path), data->root, error)) return false;
-    cache[path] = data;
-    out = Prefab(data);
-    return true;
-}
-
-bool FieldCodec<Prefab>::Read(const Json& j, Prefab& v, LoadContext& ctx) {
-    if (j.is_null()) {
-        v = Prefab();
-        return true;
-    }
-    if (!j.is_string()) return ctx.Fail("expected a template path");
-    std::string error;
-    if (!Prefab::Load(j.get<std::string>(), v, error)) return ctx.Fail(error);
-    return true;
-}
-
-bool SceneLoader::ReadJsonFile(const std::string& path, Json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the file";
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    try {
-        out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        size_t colon = what.rfind(": ");
-        error = path + ": " + LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": malformed JSON" +
-                (colon == std::string::npos ? "" : what.substr(colon));
-        return false;
-    }
-    return true;
-}
-
-bool SceneLoader::ReadBuildList(BuildList& out, std::string& error) {
-    std::string path = Content::PathOf("build.json");
-    Json j;
-    if (!ReadJsonFile(path, j, error)) return false;
-    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty()) {
-        error = path + ": field 'scenes': expected a non-empty array of scene paths";
-        return false;
-    }
-    if (j.contains("menus") && !j["menus"].is_array()) {
-        error = path + ": field 'menus': expected an array of scene paths";
-        return false;
-    }
-    out = BuildList{};
-    for (const char* key : {"scenes", "menus"}) {
-        if (!j.contains(key)) continue;
-        for (const Json& s : j[key]) {
-            if (!s.is_string()) {
-                error = path + ": field '" + key + "': expected scene paths";
-                return false;
-            }
-            out.paths.push_back(s.get<std::string>());
-            out.names.push_back(BaseName(s.get<std::string>()));
-        }
-        if (out.sceneCount == 0) out.sceneCount = static_cast<int>(out.paths.size());
-    }
-    return true;
-}
-
-bool SceneLoader::UseBuildList(World& world, std::string& error) {
-    BuildList list;
-    if (!ReadBuildList(list, error)) return false;
-    auto paths = list.paths;
-    world.SetSceneSource(
-        list.sceneCount,
-        [paths](World& w, int index, std::string& err) {
-            return BuildScene(w, Content::PathOf(paths[index]), err);
-        },
-        list.names);
-    return true;
-}
-
 bool SceneLoader::BuildScene(World& world, const std::string& path, std::string& error) {
     Json scene;
     if (!ReadJsonFile(path, scene, error)) return false;
@@ -290,26 +82,11 @@ bool SceneLoader::BuildSceneJson(World& world, const Json& scene, const std::str
     ctx.world = &world;
     Staging staging;
     bool ok = [&] {
-        if (!scene.is_object()) return ctx.Fail("a scene must be a JSON object");
-        for (auto it = scene.begin(); it != scene.end(); ++it)
-            if (it.key() != "name" && it.key() != "objects") {
-                ctx.field = it.key();
-                return ctx.Fail("unknown key");
-            }
-        if (!scene.contains("objects") || !scene["objects"].is_array()) {
-            ctx.field = "objects";
-            return ctx.Fail("expected an array of objects");
+        try {
+            return BuildRoots(world, scene, ctx, staging);
+        } catch (const Json::exception& e) {
+            return ctx.Fail(JsonComplaint(e));
         }
-        World::QuietConstruction quiet(world);
-        for (const Json& j : scene["objects"]) {
-            Object* root = nullptr;
-            bool built = BuildObject(world, j, nullptr, ctx, root, 0);
-            if (root) staging.roots.push_back(root);
-            if (!built) return false;
-        }
-        for (auto& resolve : ctx.deferred)
-            if (!resolve(ctx)) return false;
-        return true;
     }();
     if (!ok) {
         staging.Discard(world);
@@ -355,7 +132,11 @@ Object* InstantiateTemplate(World& world, const Prefab& prefab, Transform* paren
     bool ok;
     {
         World::QuietConstruction quiet(world);
-        ok = BuildFromTemplate(world, prefab, parent, ctx, root, 0);
+        try {
+            ok = BuildFromTemplate(world, prefab, parent, ctx, root, 0);
+        } catch (const Json::exception& e) {
+            ok = ctx.Fail(JsonComplaint(e));
+        }
     }
     if (!ok) {
         if (root) world.Destroy(*root);

@@ -4,6 +4,7 @@
 #include "platform/core/Prefab.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -26,7 +27,10 @@ struct BuildList {
 // written {"component": T, "type": value, ...}. A file that fails to read changes nothing.
 class SceneLoader {
 public:
+    // A JSON file of the content: a regular file of bounded size. Any fault of the text is one
+    // error line naming the file, where and what, never the text itself.
     static bool ReadJsonFile(const std::string& path, Json& out, std::string& error);
+    static bool ParseJson(std::string_view text, const std::string& file, Json& out, std::string& error);
     static bool ReadBuildList(BuildList& out, std::string& error);
     // Points the world's scene loading at the build list.
     static bool UseBuildList(World& world, std::string& error);

@@ -1,11 +1,24 @@
 #include "platform/core/Trace.h"
 
 #include "platform/core/FloatChars.h"
+#include "platform/core/Printable.h"
+#include "platform/core/Signals.h"
 #include "platform/core/Time.h"
 
+#include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Engine {
+
+namespace {
+// The trace the crash handler flushes: the last one opened that is still open.
+std::atomic<Trace*> gOpen{nullptr};
+} // namespace
 
 Trace::~Trace() {
     Close();
@@ -13,18 +26,73 @@ Trace::~Trace() {
 
 bool Trace::Open(const std::string& path, std::string& error) {
     Close();
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
-        error = "cannot write trace file " + path;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        error = "cannot write trace file " + path + " (" + std::strerror(errno) + ")";
         return false;
     }
+    path_ = path;
+    writeErrno_ = 0;
     buffer_.reserve(1024);
+    if (!block_) block_ = std::make_unique<char[]>(kBlockBytes);
+    blockUsed_ = 0;
+    gOpen.store(this);
+    Signals::FlushTraceOnCrash();
     return true;
 }
 
+bool Trace::Close(std::string& error) {
+    if (fd_ < 0) return true;
+    Flush();
+    Trace* self = this;
+    gOpen.compare_exchange_strong(self, nullptr);
+    int failed = writeErrno_;
+    if (::close(fd_) != 0 && failed == 0) failed = errno;
+    fd_ = -1;
+    if (failed == 0) return true;
+    error = "cannot write trace file " + path_ + " (" + std::strerror(failed) + ")";
+    return false;
+}
+
 void Trace::Close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    std::string ignored;
+    Close(ignored);
+}
+
+void Trace::WriteOut(const char* data, size_t size) {
+    while (size > 0 && writeErrno_ == 0) {
+        ssize_t put = ::write(fd_, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            writeErrno_ = put < 0 ? errno : EIO;
+            return;
+        }
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+}
+
+void Trace::Flush() {
+    if (fd_ < 0) return;
+    size_t used = blockUsed_;
+    WriteOut(block_.get(), used);
+    blockUsed_ = 0;
+}
+
+void Trace::FlushOpen() {
+    if (Trace* trace = gOpen.load()) trace->Flush();
+}
+
+void Trace::Append(const char* data, size_t size) {
+    if (fd_ < 0) return;
+    if (blockUsed_ + size > kBlockBytes) Flush();
+    if (size > kBlockBytes) {
+        WriteOut(data, size);
+        return;
+    }
+    std::memcpy(block_.get() + blockUsed_, data, size);
+    // Counted only once the line is in, so a flush from a signal handler never writes half a line.
+    blockUsed_ = blockUsed_ + size;
 }
 
 Trace::Line Trace::Begin(std::string_view kind) {
@@ -46,7 +114,7 @@ Trace::Line Trace::Begin(std::string_view kind) {
 
 Trace::Line::~Line() {
     trace_.buffer_ += "}\n";
-    std::fwrite(trace_.buffer_.data(), 1, trace_.buffer_.size(), trace_.file_);
+    trace_.Append(trace_.buffer_.data(), trace_.buffer_.size());
 }
 
 void Trace::Line::Key(std::string_view key) {
@@ -122,7 +190,9 @@ Trace::Line& Trace::Line::EndArgs() {
 
 void Trace::AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        auto u = static_cast<unsigned char>(c);
         switch (c) {
         case '"':
             out += "\\\"";
@@ -140,12 +210,17 @@ void Trace::AppendJsonString(std::string& out, std::string_view text) {
             out += "\\r";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
+            if (u < 0x20 || u == 0x7f) {
                 char hex[8];
-                std::snprintf(hex, sizeof hex, "\\u%04x", c);
+                std::snprintf(hex, sizeof hex, "\\u%04x", u);
                 out += hex;
-            } else {
+            } else if (u < 0x80) {
                 out += c;
+            } else if (size_t length = Utf8SequenceLength(text, i)) {
+                out.append(text.substr(i, length));
+                i += length - 1;
+            } else {
+                out += "\\ufffd"; // a byte that is not UTF-8 stands as the replacement character
             }
         }
     }

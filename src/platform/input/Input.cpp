@@ -51,6 +51,7 @@ void Input::Apply(const PointerEvent& event) {
         verticalMovement_ += event.position.y - position_.y;
         held_ = false;
         wentUp_ = true;
+        releasePosition_ = event.position;
         break;
     case PointerEvent::Kind::FocusLost:
         focusLost_ = true;

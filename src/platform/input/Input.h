@@ -50,6 +50,8 @@ public:
     [[nodiscard]] bool wentUp() const { return wentUp_; }
     // The window lost the focus since the last frame.
     [[nodiscard]] bool focusLost() const { return focusLost_; }
+    // Where the pointer was let go this frame (it may have gone down again elsewhere since).
+    [[nodiscard]] Vec2 releasePosition() const { return releasePosition_; }
     // Pixels the held pointer moved up this frame (negative: down). Moves while not held (a
     // hovering mouse) change the position only.
     [[nodiscard]] float verticalMovement() const { return verticalMovement_; }
@@ -70,6 +72,7 @@ private:
     bool wentUp_ = false;
     bool focusLost_ = false;
     Vec2 position_;
+    Vec2 releasePosition_;
     float verticalMovement_ = 0;
 };
 

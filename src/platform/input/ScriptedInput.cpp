@@ -1,10 +1,9 @@
 #include "platform/input/ScriptedInput.h"
 
+#include "platform/core/Files.h"
 #include "platform/core/FloatChars.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace Engine {
 
@@ -47,14 +46,9 @@ const char* KindName(PointerEvent::Kind kind) {
 
 bool ScriptedInput::Load(const std::string& path, std::string& error) {
     events_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the input script";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    std::string text;
+    if (!ReadWholeFile(path, kMaxScriptBytes, text, error, "the input script")) return false;
+    return Parse(text, path, error);
 }
 
 bool ScriptedInput::Parse(std::string_view text, const std::string& file, std::string& error) {

@@ -24,8 +24,11 @@ class ScriptedInput {
 public:
     static constexpr float kScreenWidth = 540;
     static constexpr float kScreenHeight = 960;
+    // Hours of hand-written or recorded input fit well below this.
+    static constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
 
-    // On failure, `error` reads "FILE:LINE: what is wrong" and the script is left empty.
+    // On failure, `error` reads "FILE:LINE: what is wrong" and the script is left empty. Only a
+    // regular file of at most kMaxScriptBytes is read.
     bool Load(const std::string& path, std::string& error);
     bool Parse(std::string_view text, const std::string& file, std::string& error);
 

@@ -403,7 +403,8 @@ const GlTexture* GlRenderer::Impl::Picture(const std::string& path, bool tiled) 
         std::string error;
         if (const Bitmap* painted = PictureLibrary::Find(path)) {
             texture->Create(*painted, tiled);
-        } else if (!texture->Load(Content::PathOf(path), tiled, error)) {
+        } else if (std::string file;
+                   !Content::Resolve(path, file, error) || !texture->Load(file, tiled, error)) {
             Log("render: " + error);
             texture.reset();
         }

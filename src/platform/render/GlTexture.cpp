@@ -1,5 +1,6 @@
 #include "platform/render/GlTexture.h"
 
+#include "platform/core/Files.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/GlContext.h"
 
@@ -41,6 +42,9 @@ void GlTexture::Create(const Bitmap& picture, bool repeat) {
 }
 
 bool GlTexture::Load(const std::string& path, bool repeat, std::string& error) {
+    // Pictures are small files; a device or a huge file would stall the loader.
+    constexpr size_t kMaxPictureBytes = 64 * 1024 * 1024;
+    if (!CheckRegularFile(path, kMaxPictureBytes, error)) return false;
     int w = 0, h = 0, channels = 0;
     stbi_set_flip_vertically_on_load(1);
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);

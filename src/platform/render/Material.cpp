@@ -176,7 +176,8 @@ bool Material::Load(const std::string& path, std::shared_ptr<Material>& out, std
         return true;
     }
     Json j;
-    if (!SceneLoader::ReadJsonFile(Content::PathOf(path), j, error)) return false;
+    std::string file;
+    if (!Content::Resolve(path, file, error) || !SceneLoader::ReadJsonFile(file, j, error)) return false;
     auto material = std::make_shared<Material>();
     LoadContext ctx;
     ctx.file = path;

@@ -38,7 +38,7 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
         .Add("looping", &ParticleSystem::looping)
         .Add("duration", &ParticleSystem::duration)
         .Add("emissionRate", &ParticleSystem::emissionRate)
-        .Add("burstCount", &ParticleSystem::burstCount)
+        .AddInRange("burstCount", &ParticleSystem::burstCount, 0, kMaxParticles)
         .Add("startLifetime", &ParticleSystem::startLifetime)
         .Add("startSpeed", &ParticleSystem::startSpeed)
         .Add("startSize", &ParticleSystem::startSize)
@@ -48,7 +48,7 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
         .Add("gravityModifier", &ParticleSystem::gravityModifier)
         .Add("spreadAngle", &ParticleSystem::spreadAngle)
         .Add("shapeRadius", &ParticleSystem::shapeRadius)
-        .Add("maxParticles", &ParticleSystem::maxParticles)
+        .AddInRange("maxParticles", &ParticleSystem::maxParticles, 0, kMaxParticles)
         .Add("seed", &ParticleSystem::seed);
 }
 
@@ -56,7 +56,7 @@ void ParticleSystem::Awake() {
     random_.Seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)) << 32 |
                  static_cast<uint32_t>(NameId(object().name)));
     // Filled now, while the scene loads, so a first play in the race allocates nothing.
-    pool_.resize(static_cast<size_t>(std::max(maxParticles, 0)));
+    pool_.resize(static_cast<size_t>(std::clamp(maxParticles, 0, kMaxParticles)));
     if (playOnAwake) Play(false);
 }
 
@@ -67,7 +67,7 @@ void ParticleSystem::Update() {
 void ParticleSystem::EnsurePool() {
     if (poolFixed_) return;
     // A size set after waking still counts at the first play; the pool only changes then.
-    size_t size = static_cast<size_t>(std::max(maxParticles, 0));
+    size_t size = static_cast<size_t>(std::clamp(maxParticles, 0, kMaxParticles));
     if (pool_.size() != size) pool_.resize(size);
     poolFixed_ = !pool_.empty();
 }

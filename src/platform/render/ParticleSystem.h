@@ -30,6 +30,9 @@ struct Particle {
 // stop clears them.
 class ParticleSystem : public Renderer {
 public:
+    // The most particles one system holds or bursts; content is held to it when it loads.
+    static constexpr int kMaxParticles = 10000;
+
     bool playOnAwake = false;
     bool looping = true;
     float duration = 1;        // seconds of one emission cycle

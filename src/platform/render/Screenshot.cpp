@@ -1,9 +1,11 @@
 #include "platform/render/Screenshot.h"
 
+#include "platform/core/Files.h"
 #include "platform/render/GlApi.h"
 #include <stb/stb_image_write.h>
 
 #include <cstring>
+#include <vector>
 
 namespace Engine {
 
@@ -33,7 +35,19 @@ bool Screenshot::WritePng(const Bitmap& image, const std::string& path, std::str
         error = path + ": no picture to write";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    // Encoded in memory and written here, so a full disk or a closed pipe is seen and reported.
+    std::vector<unsigned char> png;
+    auto collect = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(collect, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4)) {
+        error = path + ": cannot encode the PNG picture";
+        return false;
+    }
+    if (!WriteFileChecked(path, png.data(), png.size(), error)) {
         error = path + ": cannot write the PNG file";
         return false;
     }

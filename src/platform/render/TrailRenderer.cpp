@@ -14,7 +14,7 @@ void TrailRenderer::Describe(FieldList<TrailRenderer>& f) {
         .Add("startColor", &TrailRenderer::startColor)
         .Add("endColor", &TrailRenderer::endColor)
         .Add("minVertexDistance", &TrailRenderer::minVertexDistance)
-        .Add("maxPoints", &TrailRenderer::maxPoints)
+        .AddInRange("maxPoints", &TrailRenderer::maxPoints, kMinPoints, kMaxPoints)
         .Add("emitting", &TrailRenderer::emitting);
 }
 
@@ -29,13 +29,13 @@ const TrailPoint& TrailRenderer::GetPoint(int index) const {
 
 void TrailRenderer::Awake() {
     // Made while the scene loads, so the first point of the race allocates nothing.
-    ring_.resize(static_cast<size_t>(std::max(maxPoints, 2)));
+    ring_.resize(static_cast<size_t>(std::clamp(maxPoints, kMinPoints, kMaxPoints)));
 }
 
 void TrailRenderer::Record(Vec3 position, double now) {
     if (!ringFixed_) {
         // A size set after waking still counts at the first point.
-        size_t size = static_cast<size_t>(std::max(maxPoints, 2));
+        size_t size = static_cast<size_t>(std::clamp(maxPoints, kMinPoints, kMaxPoints));
         if (ring_.size() != size) ring_.resize(size);
         ringFixed_ = true;
     }

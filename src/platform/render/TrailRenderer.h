@@ -19,6 +19,10 @@ struct TrailPoint {
 // records nothing and is not drawn, but keeps its points until Clear().
 class TrailRenderer : public Renderer {
 public:
+    // Ring sizes content may ask for; held to when a scene or template loads.
+    static constexpr int kMinPoints = 2;
+    static constexpr int kMaxPoints = 4096;
+
     float time = 0.5f;              // seconds a point stays
     float startWidth = 0.1f;        // at the newest point
     float endWidth = 0;             // at the oldest point

@@ -278,13 +278,20 @@ Graphic* UiSystem::Raycast(Vec2 screen) {
 
 void UiSystem::Press(Vec2 screen) {
     pressed_.Reset();
+    // The scene is on its way out (a click asked for the next one): its elements take no more.
+    if (world_.sceneLoadPending()) return;
     Graphic* hit = Raycast(screen);
     if (!hit) return;
     PointerEventData data{screen};
+    // An element whose start step has not run is not ready for the pointer (its references are
+    // still unset): the press is dropped, not passed on to an element behind or above it. So is a
+    // press of a scene's first frame, which was made while the scene loaded.
     if (Component* handler = FindHandler<IPointerDownHandler>(hit->object())) {
+        if (!handler->started()) return;
         pressed_ = Weak<Component>(handler, handler->life());
         dynamic_cast<IPointerDownHandler*>(handler)->OnPointerDown(data);
     } else if (Component* up = FindHandler<IPointerUpHandler>(hit->object())) {
+        if (!up->started()) return;
         pressed_ = Weak<Component>(up, up->life());
     }
 }
@@ -300,10 +307,13 @@ void UiSystem::Release(Vec2 screen) {
 
 void UiSystem::BeginFrame() {
     Input& input = world_.System<Input>();
+    // A release and a press in one frame: still held at its end means the release came first.
+    bool releaseFirst = input.wentUp() && input.wentDown() && input.held();
+    if (releaseFirst) Release(input.releasePosition());
     if (input.wentDown()) Press(input.position());
     if (input.held())
         if (auto* slider = dynamic_cast<Slider*>(pressed_.Get())) slider->Drag(input.position());
-    if (input.wentUp()) Release(input.position());
+    if (input.wentUp() && !releaseFirst) Release(input.releasePosition());
 }
 
 } // namespace Engine

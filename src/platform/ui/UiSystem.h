@@ -17,7 +17,9 @@ class World;
 // Delivers the pointer to the interface: right after input, on a press it finds the top-most
 // graphic under the pointer (highest sorting order first, then the last drawn) on canvases whose
 // raycaster is on, skipping groups that do not block, and calls the nearest pointer-down handler
-// at or above it. The release goes to the element that took the press.
+// at or above it, once that handler has started and unless a scene load is pending. The release
+// goes to the element that took the press; a release and a press in one frame go in the order
+// they happened.
 class UiSystem : public FrameSystem {
 public:
     explicit UiSystem(World& world);

@@ -1,6 +1,7 @@
 #include "GlTestSupport.h"
 
 #include "platform/anim/SkinnedMeshRenderer.h"
+#include "platform/core/Content.h"
 #include "platform/render/GlMesh.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -82,7 +83,24 @@ TEST_F(GlRendererTest, TransparentSurfacesBlendOverWhatIsBehindThemWhateverTheir
     EXPECT_GT(throughTwo.g, throughOne.g);
 }
 
+namespace {
+// Pictures are content: the test's own are written into a content folder of its own.
+class TemporaryContent {
+public:
+    TemporaryContent() : previous_(Engine::Content::Directory()) {
+        Engine::Content::SetDirectory(std::filesystem::temp_directory_path().string());
+    }
+    ~TemporaryContent() { Engine::Content::SetDirectory(previous_); }
+    TemporaryContent(const TemporaryContent&) = delete;
+    TemporaryContent& operator=(const TemporaryContent&) = delete;
+
+private:
+    std::string previous_;
+};
+} // namespace
+
 TEST_F(GlRendererTest, ScrollSpeedMovesTheTextureAlongVWithGameTime) {
+    TemporaryContent content;
     // Top half white, bottom half black: v below 0.5 is black once loaded.
     std::vector<uint8_t> topFirst(4 * 4 * 4, 255);
     for (size_t i = 8; i < 16; ++i)
@@ -92,7 +110,7 @@ TEST_F(GlRendererTest, ScrollSpeedMovesTheTextureAlongVWithGameTime) {
 
     DarkCamera();
     auto moving = MaterialOf({1, 1, 1}, "Unlit");
-    moving->texture = path;
+    moving->texture = "rimeway-stripes.png";
     MeshRenderer& r = AddShape("Moving", "Quad", {0, 0, 0}, moving, {3, 3, 1});
     r.material().SetFloat("_ScrollSpeed", 0.5f);
 
@@ -203,6 +221,7 @@ TEST_F(GlRendererTest, RenderersSharingAMorphingMeshEachShowTheirOwnWeights) {
 }
 
 TEST_F(GlRendererTest, SpritesShowTheirPictureTintedAndFlipped) {
+    TemporaryContent content;
     // Left half red, right half blue.
     std::vector<uint8_t> picture(2 * 1 * 4, 255);
     picture[1] = picture[2] = 0; // red
@@ -215,7 +234,7 @@ TEST_F(GlRendererTest, SpritesShowTheirPictureTintedAndFlipped) {
     DarkCamera();
     Object& o = world.CreateObject("Flag");
     auto& sprite = o.AddComponent<SpriteRenderer>();
-    sprite.sprite = path;
+    sprite.sprite = "rimeway-sprite.png";
     sprite.size = {3, 2};
     Bitmap shot = Shoot(120, 120);
     EXPECT_GT(PixelAt(shot, {-1.2f, 0, 0}).r, 200);

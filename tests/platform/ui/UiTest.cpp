@@ -36,6 +36,7 @@ protected:
         return r;
     }
     void Tap(Vec2 at) {
+        world.Frame(1.0f / 60); // elements made since the last frame start: a press reaches only started ones
         double t = world.time().unscaledTime;
         world.System<Input>().Queue({t, PointerEvent::Kind::Down, at});
         world.Frame(1.0f / 60);
@@ -168,9 +169,11 @@ TEST_F(UiTest, ReleaseOutsideTheButtonIsNoClick) {
     auto& button = r.object().AddComponent<Button>();
     auto& counter = r.object().AddComponent<ClickCounter>();
     button.onClick.AddListener(&counter, &ClickCounter::Count);
-    world.System<Input>().Queue({0, PointerEvent::Kind::Down, {270, 480}});
-    world.System<Input>().Queue({0.01, PointerEvent::Kind::Move, {10, 10}});
-    world.System<Input>().Queue({0.02, PointerEvent::Kind::Up, {10, 10}});
+    world.Frame(1.0f / 60); // the button starts
+    double t = world.time().unscaledTime;
+    world.System<Input>().Queue({t, PointerEvent::Kind::Down, {270, 480}});
+    world.System<Input>().Queue({t + 0.01, PointerEvent::Kind::Move, {10, 10}});
+    world.System<Input>().Queue({t + 0.02, PointerEvent::Kind::Up, {10, 10}});
     world.Frame(1.0f / 60);
     world.Frame(1.0f / 60);
     EXPECT_EQ(counter.clicks, 0);
@@ -184,13 +187,15 @@ TEST_F(UiTest, SliderFollowsTheDrag) {
     slider.maxValue = 9;
     slider.wholeNumbers = true;
     auto& input = world.System<Input>();
-    input.Queue({0, PointerEvent::Kind::Down, {70, 480}}); // left edge at x = 70
+    world.Frame(1.0f / 60); // the slider starts
+    double t = world.time().unscaledTime;
+    input.Queue({t, PointerEvent::Kind::Down, {70, 480}}); // left edge at x = 70
     world.Frame(1.0f / 60);
     EXPECT_EQ(slider.value(), 1);
-    input.Queue({0.02, PointerEvent::Kind::Move, {270, 480}});
+    input.Queue({t + 0.02, PointerEvent::Kind::Move, {270, 480}});
     world.Frame(1.0f / 60);
     EXPECT_EQ(slider.value(), 5);
-    input.Queue({0.04, PointerEvent::Kind::Up, {470, 480}});
+    input.Queue({t + 0.04, PointerEvent::Kind::Up, {470, 480}});
     world.Frame(1.0f / 60);
     EXPECT_EQ(slider.value(), 9);
 }
