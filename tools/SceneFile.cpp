@@ -1,5 +1,6 @@
 #include "SceneFile.h"
 
+#include "platform/core/FloatChars.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/SceneLoader.h"
 
@@ -22,7 +23,7 @@ Ordered Number(double d) {
     if (static_cast<double>(f) != d) return d;
     if (std::trunc(f) == f && std::fabs(f) < 1e15f) return static_cast<long long>(f);
     char digits[32];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, f);
+    auto [end, ec] = Engine::FloatToChars(digits, digits + sizeof digits, f);
     if (ec != std::errc()) return d;
     *end = '\0';
     return std::strtod(digits, nullptr);

@@ -2,6 +2,7 @@
 #include "app/Session.h"
 #include "app/WindowStats.h"
 
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Signals.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -10,10 +11,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <iostream>
-#include <thread>
+#include <memory>
 #include <vector>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 namespace {
 
@@ -67,6 +70,60 @@ void Deliver(const Engine::WindowEvent& event, Engine::World& world, Engine::Inp
     input.Queue(pointer);
 }
 
+// A played run: the window, the session in it, the events of a frame and, with --stats, the
+// figures of the drawn frames.
+struct Played {
+    // Declared before the session, so the GL objects the world holds go while their context lives.
+    std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Session> session;
+    std::vector<Engine::WindowEvent> events;
+    bool stats = false;
+
+    // Static storage, as its buckets are too large for the stack.
+    static WindowStats& Shown() {
+        static WindowStats shown;
+        return shown;
+    }
+
+    bool Frame(double seconds) {
+        Engine::World& world = session->world();
+        bool quit = false;
+        events.clear();
+        window->PollEvents(events);
+        for (const Engine::WindowEvent& e : events)
+            Deliver(e, world, session->input(), quit);
+        if (quit) return false;
+        // The last frame is shown too, so a run of one frame shows one.
+        bool more = session->Frame(static_cast<float>(std::min(seconds, kLongestFrame)));
+        window->Swap();
+        if (stats) {
+            const SessionStats& figures = session->stats();
+            bool racing = figures.levelStarted && figures.frames > figures.allocationsFromFrame;
+            Shown().Shown(WallClock::now(), racing, world.activeSceneIndex() > 0);
+            if (racing && figures.frames % 60 == 0) Shown().SampleMemory();
+        }
+        return more;
+    }
+
+    int Close() {
+        Engine::World& world = session->world();
+        world.SetHasWindow(false);
+        Engine::GlRenderer& renderer = world.System<Engine::GlRenderer>();
+        Engine::RenderStats drawn = renderer.stats();
+        renderer.Detach();
+        std::string error;
+        int code = session->Close(error);
+        if (code != 0) std::cerr << "rimeway: " << error << "\n";
+        if (stats) {
+            session->PrintStats(std::cout);
+            Shown().Print(std::cout);
+            std::cout << "last frame: " << drawn.drawCalls << " draws, " << drawn.triangles << " triangles, "
+                      << drawn.culled << " meshes culled\n";
+        }
+        return code;
+    }
+};
+
 } // namespace
 
 // The played run: the real clock, the window's pointer, one drawn frame per displayed frame, and
@@ -93,21 +150,33 @@ int RunPlay(const PlayOptions& options) {
     run.realClock = true;
     run.soundDevice = true;
 
-    // Declared before the session, so the GL objects the world holds go while their context lives.
-    std::unique_ptr<Engine::Window> window;
-    auto session = std::make_unique<Session>(run);
-    // The content is read and the first scene built while this thread opens the window and loads
-    // the GL driver: the two take about as long, and neither needs the other.
+    // Owned by the loop's functions: in the browser the loop outlives this call.
+    auto played = std::make_shared<Played>();
+    played->stats = options.stats;
+    played->session = std::make_unique<Session>(run);
     std::string error, openError;
     int openCode = 0;
-    std::thread opener([&] { openCode = session->Open(openError); });
-    window = Engine::Window::Open(settings, error);
+    bool opened = false;
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: the window first, then the content.
+    played->window = Engine::Window::Open(settings, error);
+    if (played->window) {
+        openCode = played->session->Open(openError);
+        opened = true;
+    }
+#else
+    // The content is read and the first scene built while this thread opens the window and loads
+    // the GL driver: the two take about as long, and neither needs the other.
+    std::thread opener([&] { openCode = played->session->Open(openError); });
+    played->window = Engine::Window::Open(settings, error);
     opener.join();
-    if (!window) {
+    opened = true;
+#endif
+    if (!played->window) {
         // The run never shows a frame: it ends as a run of none would.
         std::string ignored;
-        if (openCode == 0) session->Close(ignored);
-        session.reset();
+        if (opened && openCode == 0) played->session->Close(ignored);
+        played.reset();
         if (!options.scene.empty()) {
             std::cerr << "rimeway: " << error << ": the dresser needs a window\n";
             return 1;
@@ -118,67 +187,25 @@ int RunPlay(const PlayOptions& options) {
         std::cerr << "rimeway: " << openError << "\n";
         return openCode;
     }
-    Session& running = *session;
-    Engine::World& world = running.world();
-    Engine::Input& input = running.input();
+    Engine::World& world = played->session->world();
     // A high-density screen has more pixels than points.
-    input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
-    Engine::GlRenderer& renderer = world.System<Engine::GlRenderer>();
-    if (!renderer.Attach(*window, error)) {
+    played->session->input().SetScreenSize(played->window->drawableWidth(), played->window->drawableHeight());
+    if (!world.System<Engine::GlRenderer>().Attach(*played->window, error)) {
         std::cerr << "rimeway: " << error << "\n";
         return 1;
     }
     world.SetHasWindow(true);
-    if (options.uncapped) window->SetVsync(false);
+    if (options.uncapped) played->window->SetVsync(false);
 
-    // Static, as its buckets are too large for the stack.
-    static WindowStats shown;
-    std::vector<Engine::WindowEvent> events;
-    auto last = WallClock::now();
-    auto due = last;
-    bool quit = false;
-    while (!quit) {
-        events.clear();
-        window->PollEvents(events);
-        for (const Engine::WindowEvent& e : events)
-            Deliver(e, world, input, quit);
-        if (quit) break;
-
-        auto now = WallClock::now();
-        double dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
-        last = now;
-        // The last frame is shown too, so a run of one frame shows one.
-        bool more = running.Frame(static_cast<float>(dt));
-        window->Swap();
-        if (options.stats) {
-            const SessionStats& figures = running.stats();
-            bool racing = figures.levelStarted && figures.frames > figures.allocationsFromFrame;
-            shown.Shown(WallClock::now(), racing, world.activeSceneIndex() > 0);
-            if (racing && figures.frames % 60 == 0) shown.SampleMemory();
-        }
-        if (!more) break;
-        if (options.uncapped) continue;
-
-        int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
-        auto period =
-            std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(1.0 / fps));
-        due += period;
-        // Far behind (a stall): start the rhythm again from now rather than rushing to catch up.
-        if (WallClock::now() > due + period) due = WallClock::now();
-        std::this_thread::sleep_until(due);
-    }
-
-    world.SetHasWindow(false);
-    Engine::RenderStats drawn = renderer.stats();
-    renderer.Detach();
-    std::string closing;
-    int code = running.Close(closing);
-    if (code != 0) std::cerr << "rimeway: " << closing << "\n";
-    if (options.stats) {
-        running.PrintStats(std::cout);
-        shown.Print(std::cout);
-        std::cout << "last frame: " << drawn.drawCalls << " draws, " << drawn.triangles << " triangles, "
-                  << drawn.culled << " meshes culled\n";
-    }
-    return code;
+    auto code = std::make_shared<int>(0);
+    Engine::FrameLoop loop;
+    loop.frame = [played](double seconds) { return played->Frame(seconds); };
+    loop.framesPerSecond = [played, uncapped = options.uncapped] {
+        if (uncapped) return 0;
+        int fps = played->session->world().time().targetFrameRate;
+        return fps > 0 ? fps : 60;
+    };
+    loop.finish = [played, code] { *code = played->Close(); };
+    Engine::RunFrameLoop(std::move(loop));
+    return *code;
 }

@@ -3,6 +3,7 @@
 #include "app/PrefsCommand.h"
 #include "app/Session.h"
 
+#include "platform/core/FloatChars.h"
 #include "platform/core/Printable.h"
 
 #include <CLI/CLI.hpp>
@@ -35,7 +36,7 @@ CLI::Validator RunLength(bool zeroAllowed) {
     return CLI::Validator(
         [zeroAllowed](std::string& text) {
             double seconds = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+            auto [end, ec] = Engine::FloatFromChars(text.data(), text.data() + text.size(), seconds);
             bool number = ec == std::errc() && end == text.data() + text.size() && std::isfinite(seconds);
             if (number && (zeroAllowed ? seconds >= 0 : seconds > 0) && seconds <= kLongestRunSeconds)
                 return std::string();

@@ -7,7 +7,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,15 @@
 namespace Engine {
 
 namespace {
+// OpenAL Soft's loopback extension (ALC_SOFT_loopback), looked up at run time: a sound library
+// without it (or without its header) still builds, and headless sound is then refused.
+using LoopbackOpen = ALCdevice* (*)(const ALCchar* deviceName);
+using LoopbackRender = void (*)(ALCdevice* device, ALCvoid* buffer, ALCsizei samples);
+constexpr ALCint kFormatChannels = 0x1990;
+constexpr ALCint kFormatType = 0x1991;
+constexpr ALCint kStereo = 0x1501;
+constexpr ALCint kFloat = 0x1406;
+
 AudioSystem::Output gOutput = AudioSystem::Output::None;
 std::string gWavPath;
 constexpr int kMixRate = 44100;
@@ -32,7 +40,7 @@ void PutLe(std::vector<unsigned char>& out, uint32_t v, int bytes) {
 struct AudioSystem::Device {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
-    LPALCRENDERSAMPLESSOFT render = nullptr;
+    LoopbackRender render = nullptr;
     std::map<const AudioClip*, ALuint> buffers;
     std::vector<float> mix; // interleaved stereo, loopback only
     double carry = 0;
@@ -82,18 +90,10 @@ AudioSystem::AudioSystem(World& world) : world_(world) {
     if (gOutput == Output::None) return;
     auto device = std::make_unique<Device>();
     if (gOutput == Output::Loopback) {
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        device->render =
-            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        auto open = reinterpret_cast<LoopbackOpen>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        device->render = reinterpret_cast<LoopbackRender>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         device->device = open ? open(nullptr) : nullptr;
-        ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                          ALC_STEREO_SOFT,
-                          ALC_FORMAT_TYPE_SOFT,
-                          ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY,
-                          kMixRate,
-                          0};
+        ALCint attrs[] = {kFormatChannels, kStereo, kFormatType, kFloat, ALC_FREQUENCY, kMixRate, 0};
         if (device->device) device->context = alcCreateContext(device->device, attrs);
         device->wavPath = gWavPath;
     } else {

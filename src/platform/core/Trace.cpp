@@ -1,5 +1,6 @@
 #include "platform/core/Trace.h"
 
+#include "platform/core/FloatChars.h"
 #include "platform/core/Printable.h"
 #include "platform/core/Signals.h"
 #include "platform/core/Time.h"
@@ -101,7 +102,7 @@ Trace::Line Trace::Begin(std::string_view kind) {
     char fixed[32];
     auto put = [&](const char* key, double value) {
         buffer_ += key;
-        auto [end, ec] = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, 3);
+        auto [end, ec] = FixedToChars(fixed, fixed + sizeof fixed, value, 3);
         buffer_.append(fixed, ec == std::errc() ? end : fixed);
     };
     put(",\"t\":", time_ ? time_->time : 0.0);
@@ -235,8 +236,8 @@ void Trace::AppendNumber(std::string& out, double value) {
     char text[32];
     float f = static_cast<float>(value);
     auto [end, ec] = (static_cast<double>(f) == value || std::fabs(value) < 3e38)
-                         ? std::to_chars(text, text + sizeof text, f)
-                         : std::to_chars(text, text + sizeof text, value);
+                         ? FloatToChars(text, text + sizeof text, f)
+                         : FloatToChars(text, text + sizeof text, value);
     out.append(text, ec == std::errc() ? end : text);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // World-space vector: y is up and z points along the course.
 struct Vec3 {
@@ -56,10 +56,16 @@ constexpr Vec3 operator*(float s, Vec3 v) {
     return v * s;
 }
 
+// The bits of a float (std::bit_cast, which not every C++ library has yet).
+[[nodiscard]] inline uint32_t FloatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
 // Bit for bit, so a signed zero or a NaN never reuses a value made from another: what caches a
 // result compares its inputs this way.
 [[nodiscard]] inline bool SameBits(Vec3 a, Vec3 b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+    return FloatBits(a.x) == FloatBits(b.x) && FloatBits(a.y) == FloatBits(b.y) &&
+           FloatBits(a.z) == FloatBits(b.z);
 }

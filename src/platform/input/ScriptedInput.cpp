@@ -1,8 +1,8 @@
 #include "platform/input/ScriptedInput.h"
 
 #include "platform/core/Files.h"
+#include "platform/core/FloatChars.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace Engine {
@@ -24,7 +24,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 bool ReadNumber(std::string_view word, double& out) {
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    auto [end, ec] = FloatFromChars(word.data(), word.data() + word.size(), out);
     return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
 }
 

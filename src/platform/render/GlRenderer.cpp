@@ -8,7 +8,7 @@
 #include "platform/render/SceneEnvironment.h"
 #include "platform/render/Window.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "platform/render/GlContext.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 
 #include <algorithm>
 #include <utility>

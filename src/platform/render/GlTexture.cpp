@@ -4,7 +4,7 @@
 #include "platform/render/Bitmap.h"
 #include "platform/render/GlContext.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 #include <stb/stb_image.h>
 
 #include <algorithm>

@@ -1,8 +1,7 @@
 #include "platform/render/Screenshot.h"
 
 #include "platform/core/Files.h"
-
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 #include <stb/stb_image_write.h>
 
 #include <cstring>

@@ -1,9 +1,12 @@
 #include "platform/render/Window.h"
 
+#include "platform/render/GlApi.h"
 #include "platform/render/GlContext.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,12 +44,33 @@ bool IsHeadlessDriver(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+#ifdef __EMSCRIPTEN__
+// WebGL calls every renderer "WebKit WebGL"; the real name comes through an extension. Asked of a
+// canvas of its own: the game's canvas keeps the first context made on it, samples and all.
+// clang-format off
+EM_JS(int, BrowserRendererIsSoftware, (), {
+    var gl = document.createElement('canvas').getContext('webgl2');
+    if (!gl) return 0;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    var software = ['SwiftShader', 'llvmpipe', 'softpipe', 'swrast'];
+    return software.some(function(word) { return name.indexOf(word) >= 0; }) ? 1 : 0;
+});
+// clang-format on
+#endif
+
 bool IsSoftwareRenderer() {
+#ifdef __EMSCRIPTEN__
+    return BrowserRendererIsSoftware() != 0;
+#else
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string_view renderer = name ? name : "";
     return renderer.find("llvmpipe") != std::string_view::npos ||
            renderer.find("softpipe") != std::string_view::npos ||
            renderer.find("swrast") != std::string_view::npos;
+#endif
 }
 
 } // namespace
@@ -162,7 +186,12 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     for (bool gles : {false, true}) {
         if (impl->Create(settings, flags, gles, 0, lastError)) break;
     }
-    if (impl->context && settings.multisamples > 0 && !IsSoftwareRenderer()) {
+    // A browser's canvas keeps the context it was first given, so there it stays without.
+    bool canRemake = true;
+#ifdef __EMSCRIPTEN__
+    canRemake = false;
+#endif
+    if (canRemake && impl->context && settings.multisamples > 0 && !IsSoftwareRenderer()) {
         Impl multisampled;
         std::string ignored;
         if (multisampled.Create(settings, flags, impl->gles, settings.multisamples, ignored)) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/sequence/Coroutine.h"
 #include "platform/sequence/SequenceFrames.h"
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -5,6 +5,7 @@
 #include "platform/core/OneLine.h"
 #include "platform/core/World.h"
 #include "platform/services/ServiceSettings.h"
+#include "platform/storage/SaveSync.h"
 
 #include <sqlite3.h>
 
@@ -45,6 +46,7 @@ int TryOpen(const std::string& path, sqlite3*& db, std::string& error) {
     if (code == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, static_cast<int>(AnalyticsService::kLockWait.count()));
+        SaveSync::WatchCommits(db);
         // NORMAL first: a new file is made in the old journal mode before it turns to WAL, and at
         // FULL that alone syncs five times.
         if (Exec(db, "PRAGMA synchronous=NORMAL", code) && Exec(db, "PRAGMA journal_mode=WAL", code) &&

@@ -1,6 +1,7 @@
 #include "platform/storage/internal/PrefsDatabase.h"
 
 #include "platform/core/OneLine.h"
+#include "platform/storage/SaveSync.h"
 
 #include <sqlite3.h>
 
@@ -190,6 +191,7 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
     };
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db_, 1);
+    SaveSync::WatchCommits(db_);
 
     std::string value;
     if (!memory) {
@@ -239,8 +241,11 @@ void PrefsDatabase::Close() {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
+    bool wasOpen = db_ != nullptr;
+    // Closing moves the log into the database file: that file changed too.
     sqlite3_close(db_);
     db_ = nullptr;
+    if (wasOpen) SaveSync::Written();
 }
 
 void PrefsDatabase::SetLockWait(int milliseconds) {
