@@ -10,7 +10,7 @@
 #include "platform/render/PictureLibrary.h"
 #include "platform/render/ProceduralMesh.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 
 namespace Engine {
 
