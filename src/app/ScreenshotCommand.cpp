@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 
+#include "platform/core/Content.h"
 #include "platform/core/Signals.h"
 #include "platform/core/World.h"
 #include "platform/render/GlRenderer.h"
@@ -21,6 +22,11 @@ int RunScreenshot(const ScreenshotOptions& options) {
     settings.height = options.height;
     settings.hidden = true;
     std::string error;
+    // A scene outside the content is bad usage: said before any window opens.
+    if (std::string path; !options.scene.empty() && !Engine::Content::Resolve(options.scene, path, error)) {
+        std::cerr << "rimeway: --scene " << error << "\n";
+        return 2;
+    }
     // Declared before the session, so the GL objects the world holds go while their context lives.
     std::unique_ptr<Engine::Window> window = Engine::Window::Open(settings, error);
     if (!window) {
