@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/services/ServiceSettings.h"
 #include "platform/storage/SaveSync.h"
+#include "platform/storage/internal/SqliteDamage.h"
 
 #include <sqlite3.h>
 
@@ -24,19 +25,6 @@ constexpr const char* kSchema =
 bool Exec(sqlite3* db, const char* sql, int& code) {
     code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     return code == SQLITE_OK;
-}
-
-// The contents are at fault. A full disk, an I/O error, a lock or a folder that cannot be written
-// are not, and a file moved aside for them would take every queued event with it.
-bool IsDamage(int code) {
-    switch (code & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Opens the queue and proves it readable; on failure nothing stays open and `error` says why.
@@ -131,7 +119,7 @@ bool AnalyticsService::Open(const std::string& dataDirectory) {
     std::string path = dataDirectory + "/analytics.db";
     std::string error;
     int code = TryOpen(path, db_, error);
-    if (code != SQLITE_OK && IsDamage(code)) {
+    if (code != SQLITE_OK && IsSqliteDamage(code)) {
         std::string moved = MoveAside(path);
         Log("analytics queue " + path + " was unreadable (" + error + ")" +
             (moved.empty() ? "" : "; moved to " + moved) + "; starting a new one");

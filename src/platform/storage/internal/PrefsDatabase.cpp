@@ -2,6 +2,7 @@
 
 #include "platform/core/OneLine.h"
 #include "platform/storage/SaveSync.h"
+#include "platform/storage/internal/SqliteDamage.h"
 
 #include <sqlite3.h>
 
@@ -100,19 +101,6 @@ void ReadRow(sqlite3_stmt* statement, int first, PrefsRow& row, bool withText) {
     if (withText && row.type == PrefsType::String) row.text = ColumnText(statement, first + 1);
 }
 
-// The contents are at fault. A full disk, an I/O error, a lock or a folder that cannot be written
-// are not: the file is left where it is.
-bool IsDamage(int code) {
-    switch (code & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Runs a statement of `sql` and gives its first column of its first row ("" when there is none).
 int Query(sqlite3* db, const char* sql, std::string& firstValue) {
     sqlite3_stmt* statement = nullptr;
@@ -183,7 +171,7 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
     int rc = sqlite3_open_v2(location.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code, std::string message) {
         error = OneLine(message);
-        damaged = IsDamage(code);
+        damaged = IsSqliteDamage(code);
         // Closing would checkpoint the log into the file and delete it: leave both as they were found.
         if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         Close();
