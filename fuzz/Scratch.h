@@ -22,6 +22,11 @@ public:
         if (!::mkdtemp(pattern.data())) std::abort();
         path_ = pattern;
     }
+    // The target's one folder, made on its first input and removed when the fuzzer exits.
+    static Scratch& Shared() {
+        static Scratch folder;
+        return folder;
+    }
     ~Scratch() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

@@ -6,17 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace {
-
-Scratch& Folder() {
-    static Scratch folder;
-    return folder;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Scratch& folder = Folder();
+    const Scratch& folder = Scratch::Shared();
     folder.Empty();
     folder.Write("analytics.db", AsText(data, size));
     std::ostringstream out, err;

@@ -5,17 +5,8 @@
 
 #include <cstdlib>
 
-namespace {
-
-Scratch& Folder() {
-    static Scratch folder;
-    return folder;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Scratch& folder = Folder();
+    const Scratch& folder = Scratch::Shared();
     folder.Empty();
     folder.Write("prefs.db", AsText(data, size));
     Engine::PreferenceStore store(folder.str());

@@ -20,11 +20,6 @@
 
 namespace {
 
-Scratch& Folder() {
-    static Scratch folder;
-    return folder;
-}
-
 std::vector<std::string> Parts(std::string_view text) {
     std::vector<std::string> parts(1);
     std::size_t start = 0;
@@ -55,12 +50,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine::RegisterAudioComponents(registry);
     Engine::RegisterUiComponents(registry);
     Engine::RegisterPhysicsComponents(registry);
-    Engine::Content::SetDirectory(Folder().str());
+    Engine::Content::SetDirectory(Scratch::Shared().str());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Scratch& folder = Folder();
+    const Scratch& folder = Scratch::Shared();
     folder.Empty();
     std::vector<std::string> parts = Parts(AsText(data, size));
     std::vector<std::string> names;
