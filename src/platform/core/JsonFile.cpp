@@ -1,5 +1,6 @@
 #include "platform/core/Content.h"
 #include "platform/core/Files.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 
@@ -78,6 +79,10 @@ bool SceneLoader::ReadJsonFile(const std::string& path, Json& out, std::string& 
 }
 
 bool SceneLoader::ParseJson(std::string_view text, const std::string& file, Json& out, std::string& error) {
+    if (Json plain; ReadPlainJson(text, plain)) {
+        out = std::move(plain);
+        return true;
+    }
     try {
         out = Json::parse(text);
     } catch (const Json::parse_error& e) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/core/FieldCodec.h"
+
+#include <string_view>
+
+namespace Engine {
+
+// A quicker reader of well-formed JSON text into the same value nlohmann's parser builds: the
+// same types for every number, the last of repeated keys. It reads the plain JSON content files
+// are made of and declines anything it does not take on (a fault of the text, \u escapes, a
+// byte-order mark, numbers out of range, nesting past 256); the caller then parses with nlohmann,
+// which gives the one error line. `out` is unspecified after a refusal.
+bool ReadPlainJson(std::string_view text, Json& out);
+
+} // namespace Engine
