@@ -1,5 +1,6 @@
 #include "platform/core/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,10 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text, 
         return false;
     }
     text.clear();
+    // One buffer of the file's size: growing it by doubling would copy and fault in several.
+    struct stat info {};
+    if (::fstat(fileno(file), &info) == 0 && info.st_size > 0)
+        text.reserve(std::min(static_cast<size_t>(info.st_size), maxBytes) + 1);
     char chunk[64 * 1024];
     bool ok = true;
     for (;;) {
