@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace Engine {
 
@@ -45,10 +47,19 @@ public:
 private:
     const char* p_;
     const char* end_;
+    std::vector<Json> pending_;
 
     void SkipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+        constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+        while (p_ != end_) {
+            // Indentation comes in long runs of spaces.
+            if (std::uint64_t word; end_ - p_ >= 8 && (std::memcpy(&word, p_, 8), word == kEightSpaces)) {
+                p_ += 8;
+                continue;
+            }
+            if (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t') return;
             ++p_;
+        }
     }
 
     bool Literal(std::string_view word) {
@@ -124,12 +135,21 @@ private:
             ++p_;
             return true;
         }
+        // The elements gather on a stack shared by every array, so each array is allocated once
+        // at its final size instead of growing.
+        size_t first = pending_.size();
         for (;;) {
-            if (!Value(array.emplace_back(), depth)) return false;
+            Json element;
+            if (!Value(element, depth)) return false;
+            pending_.push_back(std::move(element));
             SkipSpace();
             if (p_ == end_) return false;
             if (*p_ == ']') {
                 ++p_;
+                array.reserve(pending_.size() - first);
+                for (size_t i = first; i < pending_.size(); ++i)
+                    array.push_back(std::move(pending_[i]));
+                pending_.resize(first);
                 return true;
             }
             if (*p_ != ',') return false;

@@ -95,9 +95,10 @@ bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth)
     return true;
 }
 
+// Never destroyed: freeing every template's values at exit cost more than the rest of the exit.
 std::map<std::string, std::shared_ptr<const PrefabData>>& PrefabCache() {
-    static std::map<std::string, std::shared_ptr<const PrefabData>> cache;
-    return cache;
+    static auto* cache = new std::map<std::string, std::shared_ptr<const PrefabData>>;
+    return *cache;
 }
 
 } // namespace
