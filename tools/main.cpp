@@ -1,3 +1,4 @@
+#include "CookCommand.h"
 #include "DresserTools.h"
 #include "EditCommands.h"
 #include "app/GameComponents.h"
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
     validate->add_option("SCENE", validateScenes, "scene files");
     validate->add_flag("--all", all, "every scene of the build list");
 
+    std::string cookDirectory;
+    CLI::App* cook = app.add_subcommand(
+        "cook", "write the compact form of every content JSON file, which the game reads while it is fresh");
+    cook->add_option("DIR", cookDirectory, "the folder of the forms")->required();
+
     AddDresserTools(app);
 
     try {
@@ -51,5 +57,6 @@ int main(int argc, char** argv) {
     if (int code = RunDresserTools(std::cout, std::cerr); code >= 0) return code;
     if (place->parsed()) return RunPlaceObstacles(placeScene, seed, std::cout, std::cerr);
     if (clear->parsed()) return RunClear(clearScene, std::cout, std::cerr);
+    if (cook->parsed()) return RunCook(cookDirectory, std::cout, std::cerr);
     return RunValidate(validateScenes, all, std::cout, std::cerr);
 }

@@ -1,6 +1,8 @@
 #include "platform/core/Content.h"
+#include "platform/core/CookedJson.h"
 #include "platform/core/Files.h"
 #include "platform/core/JsonReader.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 
@@ -73,6 +75,12 @@ std::string BaseName(const std::string& path) {
 } // namespace
 
 bool SceneLoader::ReadJsonFile(const std::string& path, Json& out, std::string& error) {
+    if (std::string cooked = CookedJson::PathFor(path); !cooked.empty()) {
+        std::string why;
+        CookedJson::Outcome outcome = CookedJson::Read(path, cooked, out, why);
+        if (outcome == CookedJson::Outcome::Read) return true;
+        if (outcome == CookedJson::Outcome::Damaged) Warn(why + "; the JSON is read instead");
+    }
     std::string text;
     if (!ReadWholeFile(path, kMaxContentBytes, text, error)) return false;
     return ParseJson(text, path, out, error);

@@ -9,10 +9,14 @@
 namespace Engine {
 
 void Log(std::string_view text) {
-    std::string line = "rimeway: " + Printable(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    Warn(text);
     if (World* world = World::TryCurrent(); world && world->trace().Enabled())
         world->trace().Begin("log").Str("text", text);
+}
+
+void Warn(std::string_view text) {
+    std::string line = "rimeway: " + Printable(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void Note(std::string_view text) {

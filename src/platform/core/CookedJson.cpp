@@ -1,0 +1,306 @@
+#include "platform/core/CookedJson.h"
+
+#include "platform/core/Content.h"
+#include "platform/core/Files.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace Engine {
+
+namespace {
+
+constexpr char kMagic[4] = {'R', 'W', 'C', 'J'};
+constexpr std::uint32_t kVersion = 1;
+constexpr size_t kHeaderBytes = 4 + 4 + 8 + 8 + 8 + 8;
+constexpr int kMaxDepth = 256;
+// As for the text: a form bigger than this is not one the build made.
+constexpr size_t kMaxCookedBytes = 64 * 1024 * 1024;
+
+enum Tag : unsigned char { kNull, kFalse, kTrue, kUnsigned, kInteger, kFloat, kString, kArray, kObject };
+
+struct SourceStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds since the epoch
+};
+
+bool StampOf(const std::string& path, SourceStamp& stamp) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
+    stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+// A quick 64-bit checksum, eight bytes a step.
+std::uint64_t Checksum(const unsigned char* data, size_t size) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; i < size; ++i)
+        h = (h ^ data[i]) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+}
+
+void PutFixed(std::string& out, std::uint64_t v, int bytes = 8) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutLength(std::string& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out += static_cast<char>((v & 0x7F) | 0x80);
+        v >>= 7;
+    }
+    out += static_cast<char>(v);
+}
+
+void PutString(std::string& out, const std::string& s) {
+    PutLength(out, s.size());
+    out += s;
+}
+
+bool PutValue(std::string& out, const Json& v, int depth) {
+    if (depth > kMaxDepth) return false;
+    switch (v.type()) {
+    case Json::value_t::null:
+        out += static_cast<char>(kNull);
+        return true;
+    case Json::value_t::boolean:
+        out += static_cast<char>(v.get<bool>() ? kTrue : kFalse);
+        return true;
+    case Json::value_t::number_unsigned:
+        out += static_cast<char>(kUnsigned);
+        PutFixed(out, v.get<std::uint64_t>());
+        return true;
+    case Json::value_t::number_integer:
+        out += static_cast<char>(kInteger);
+        PutFixed(out, static_cast<std::uint64_t>(v.get<std::int64_t>()));
+        return true;
+    case Json::value_t::number_float: {
+        out += static_cast<char>(kFloat);
+        double d = v.get<double>();
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        PutFixed(out, bits);
+        return true;
+    }
+    case Json::value_t::string:
+        out += static_cast<char>(kString);
+        PutString(out, v.get_ref<const std::string&>());
+        return true;
+    case Json::value_t::array:
+        out += static_cast<char>(kArray);
+        PutLength(out, v.size());
+        for (const Json& e : v)
+            if (!PutValue(out, e, depth + 1)) return false;
+        return true;
+    case Json::value_t::object:
+        out += static_cast<char>(kObject);
+        PutLength(out, v.size());
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            PutString(out, it.key());
+            if (!PutValue(out, it.value(), depth + 1)) return false;
+        }
+        return true;
+    default:
+        return false; // binary values and the parser's discarded mark never come from a file
+    }
+}
+
+// Every read is checked against the end; any misstep marks the whole form damaged.
+class Cursor {
+public:
+    Cursor(const unsigned char* p, const unsigned char* end) : p_(p), end_(end) {}
+
+    [[nodiscard]] bool AtEnd() const { return p_ == end_; }
+    [[nodiscard]] size_t Left() const { return static_cast<size_t>(end_ - p_); }
+
+    bool Fixed(std::uint64_t& v, int bytes = 8) {
+        if (Left() < static_cast<size_t>(bytes)) return false;
+        v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
+        p_ += bytes;
+        return true;
+    }
+
+    bool Length(std::uint64_t& v) {
+        v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (p_ == end_) return false;
+            unsigned char byte = *p_++;
+            v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return true;
+        }
+        return false;
+    }
+
+    bool String(std::string& s) {
+        std::uint64_t n;
+        if (!Length(n) || n > Left()) return false;
+        s.assign(reinterpret_cast<const char*>(p_), n);
+        p_ += n;
+        return true;
+    }
+
+    bool Value(Json& out, int depth) {
+        if (depth > kMaxDepth || p_ == end_) return false;
+        std::uint64_t n;
+        switch (*p_++) {
+        case kNull:
+            out = nullptr;
+            return true;
+        case kFalse:
+            out = false;
+            return true;
+        case kTrue:
+            out = true;
+            return true;
+        case kUnsigned:
+            if (!Fixed(n)) return false;
+            out = n;
+            return true;
+        case kInteger:
+            if (!Fixed(n)) return false;
+            out = static_cast<std::int64_t>(n);
+            return true;
+        case kFloat: {
+            if (!Fixed(n)) return false;
+            double d;
+            std::memcpy(&d, &n, 8);
+            out = d;
+            return true;
+        }
+        case kString:
+            out = Json::value_t::string;
+            return String(*out.get_ptr<Json::string_t*>());
+        case kArray: {
+            // Each value takes at least a byte: a count beyond what is left is damage, not a
+            // reason to reserve.
+            if (!Length(n) || n > Left()) return false;
+            out = Json::value_t::array;
+            Json::array_t& array = *out.get_ptr<Json::array_t*>();
+            array.resize(n);
+            for (Json& e : array)
+                if (!Value(e, depth + 1)) return false;
+            return true;
+        }
+        case kObject: {
+            if (!Length(n) || n > Left()) return false;
+            out = Json::value_t::object;
+            Json::object_t& object = *out.get_ptr<Json::object_t*>();
+            std::string key;
+            for (std::uint64_t i = 0; i < n; ++i) {
+                if (!String(key)) return false;
+                // Written in the map's own order, so each key goes at the end; a repeated key
+                // cannot have been written.
+                auto it = object.emplace_hint(object.end(), std::move(key), nullptr);
+                if (object.size() != i + 1 || !Value(it->second, depth + 1)) return false;
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    const unsigned char* p_;
+    const unsigned char* end_;
+};
+
+const std::string& CookedDirectory() {
+    static const std::string directory = [] {
+        if (const char* env = std::getenv("RIMEWAY_COOKED_DIR")) return std::string(env);
+#ifdef RIMEWAY_COOKED_DIR
+        return std::string(RIMEWAY_COOKED_DIR);
+#else
+        return std::string();
+#endif
+    }();
+    return directory;
+}
+
+} // namespace
+
+bool CookedJson::Write(const std::string& source, const Json& value, const std::string& cooked,
+                       std::string& error) {
+    SourceStamp stamp;
+    if (!StampOf(source, stamp)) {
+        error = source + ": cannot read the file";
+        return false;
+    }
+    std::string values;
+    if (!PutValue(values, value, 0)) {
+        error = source + ": nests deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    std::string out(kMagic, sizeof kMagic);
+    PutFixed(out, kVersion, 4);
+    PutFixed(out, stamp.size);
+    PutFixed(out, static_cast<std::uint64_t>(stamp.modified));
+    PutFixed(out, values.size());
+    PutFixed(out, Checksum(reinterpret_cast<const unsigned char*>(values.data()), values.size()));
+    out += values;
+    return WriteFileChecked(cooked, out.data(), out.size(), error);
+}
+
+CookedJson::Outcome CookedJson::Read(const std::string& source, const std::string& cooked, Json& out,
+                                     std::string& error) {
+    SourceStamp now;
+    struct stat info {};
+    if (::stat(cooked.c_str(), &info) != 0) return Outcome::Missing;
+    if (!StampOf(source, now)) return Outcome::Stale;
+    std::string bytes;
+    if (!ReadWholeFile(cooked, kMaxCookedBytes, bytes, error, "the cooked form")) return Outcome::Damaged;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < kHeaderBytes || std::memcmp(data, kMagic, sizeof kMagic) != 0) {
+        error = cooked + ": damaged cooked form (no header)";
+        return Outcome::Damaged;
+    }
+    Cursor header(data + sizeof kMagic, data + kHeaderBytes);
+    std::uint64_t version = 0, size = 0, modified = 0, length = 0, checksum = 0;
+    header.Fixed(version, 4);
+    header.Fixed(size);
+    header.Fixed(modified);
+    header.Fixed(length);
+    header.Fixed(checksum);
+    // A form of another version is as good as missing: the next build remakes it.
+    if (version != kVersion || size != now.size || static_cast<std::int64_t>(modified) != now.modified)
+        return Outcome::Stale;
+    const unsigned char* values = data + kHeaderBytes;
+    if (length != bytes.size() - kHeaderBytes || Checksum(values, length) != checksum) {
+        error = cooked + ": damaged cooked form (cut short or changed)";
+        return Outcome::Damaged;
+    }
+    Cursor cursor(values, values + length);
+    Json value;
+    if (!cursor.Value(value, 0) || !cursor.AtEnd()) {
+        error = cooked + ": damaged cooked form (values do not read)";
+        return Outcome::Damaged;
+    }
+    out = std::move(value);
+    return Outcome::Read;
+}
+
+std::string CookedJson::PathFor(const std::string& source) {
+    const std::string& directory = CookedDirectory();
+    if (directory.empty()) return {};
+    // Only the build's own content was cooked.
+    const std::string& content = Content::Directory();
+    if (content != RIMEWAY_CONTENT_DIR) return {};
+    if (source.size() <= content.size() + 1 || source.compare(0, content.size(), content) != 0 ||
+        source[content.size()] != '/')
+        return {};
+    return directory + "/" + FileName(source.substr(content.size() + 1));
+}
+
+} // namespace Engine
