@@ -30,15 +30,20 @@ bool Exec(sqlite3* db, const char* sql, int& code) {
 // Opens the queue and proves it readable; on failure nothing stays open and `error` says why.
 int TryOpen(const std::string& path, sqlite3*& db, std::string& error) {
     db = nullptr;
+    // A queue this open makes holds nothing a crash could lose: making it need not wait for the disk.
+    std::error_code missing;
+    bool made = !std::filesystem::exists(path, missing);
     int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, static_cast<int>(AnalyticsService::kLockWait.count()));
         SaveSync::WatchCommits(db);
-        // NORMAL first: a new file is made in the old journal mode before it turns to WAL, and at
-        // FULL that alone syncs five times.
-        if (Exec(db, "PRAGMA synchronous=NORMAL", code) && Exec(db, "PRAGMA journal_mode=WAL", code) &&
-            Exec(db, kSchema, code) && Exec(db, "SELECT count(*) FROM events", code))
+        // The level first: a new file is made in the old journal mode before it turns to WAL, and at
+        // FULL that alone syncs five times. Events are written at NORMAL.
+        if (Exec(db, made ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", code) &&
+            Exec(db, "PRAGMA journal_mode=WAL", code) && Exec(db, kSchema, code) &&
+            (!made || Exec(db, "PRAGMA synchronous=NORMAL", code)) &&
+            Exec(db, "SELECT count(*) FROM events", code))
             return SQLITE_OK;
     }
     error = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));

@@ -168,6 +168,8 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
         damaged = true;
         return false;
     }
+    // A file this open makes holds nothing a crash could lose: making it need not wait for the disk.
+    bool made = !memory && !std::filesystem::exists(location, ec);
     int rc = sqlite3_open_v2(location.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code, std::string message) {
         error = OneLine(message);
@@ -185,7 +187,8 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
     if (!memory) {
         // WAL mode is kept in the file; synchronous is not, and NORMAL is what keeps writes cheap.
         // It comes first: a new file is made in the old journal mode before it turns to WAL.
-        if ((rc = Query(db_, "PRAGMA synchronous=NORMAL", value)) != SQLITE_OK)
+        if ((rc = Query(db_, made ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", value)) !=
+            SQLITE_OK)
             return fail(rc, sqlite3_errmsg(db_));
         if ((rc = Query(db_, "PRAGMA journal_mode=WAL", value)) != SQLITE_OK)
             return fail(rc, sqlite3_errmsg(db_));
@@ -198,6 +201,8 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
         if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     }
     if ((rc = Query(db_, kSchema, value)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    if (made && (rc = Query(db_, "PRAGMA synchronous=NORMAL", value)) != SQLITE_OK)
+        return fail(rc, sqlite3_errmsg(db_));
     if (!HasOurColumns(db_)) return fail(SQLITE_FORMAT, "the prefs table has other columns");
 
     struct Prepared {
