@@ -51,13 +51,19 @@ PreferenceStore::~PreferenceStore() {
 }
 
 PreferenceStore& PreferenceStore::Open(const std::string& dataDirectory) {
-    PreferenceStore& shared = Shared();
+    PreferenceStore& shared = Instance(false);
     shared.Attach(dataDirectory);
     return shared;
 }
 
 PreferenceStore& PreferenceStore::Shared() {
-    static PreferenceStore shared;
+    return Instance(true);
+}
+
+PreferenceStore& PreferenceStore::Instance(bool inMemory) {
+    // Made by Open, the store goes straight to its file: a store in memory first would only be
+    // thrown away.
+    static PreferenceStore shared = inMemory ? PreferenceStore() : PreferenceStore(Detached{});
     return shared;
 }
 

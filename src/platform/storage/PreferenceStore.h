@@ -96,6 +96,10 @@ public:
     [[nodiscard]] bool persistent() const { return !path_.empty(); }
 
 private:
+    struct Detached {};
+    // Attached to nothing yet: Open attaches it at once.
+    explicit PreferenceStore(Detached) {}
+    static PreferenceStore& Instance(bool inMemory);
     void Attach(const std::string& dataDirectory);
     void AttachMemory();
     bool Connect(const std::string& location, std::string& error, bool& damaged);
