@@ -127,8 +127,13 @@ void RoadRibbon::Refresh() {
     if (!carry) {
         auto offset = static_cast<size_t>(perPoint); // rows per point: the shift of a carried row
         rows_.resize(rows);
-        for (size_t r = 0; r < rows; ++r)
-            rows_[r].spot = p->Locate(static_cast<float>(r) / static_cast<float>(slices));
+        // Row r sits at r / perPoint along the segments, taken apart exactly: a row placed by a
+        // parameter that rounds off lands a hair before its point, and it and its neighbours could
+        // not carry over.
+        for (size_t r = 0; r + 1 < rows; ++r)
+            rows_[r].spot = {static_cast<int>(r / offset),
+                             static_cast<float>(r % offset) / static_cast<float>(perPoint)};
+        rows_.back().spot = {segments - 1, 1.0f};
         for (size_t r = 0; r < rows; ++r) {
             const SplinePath::Spot here = rows_[r].spot;
             rows_[r].carries = r + offset < rows && rows_[r + offset].spot.segment == here.segment + 1 &&

@@ -171,11 +171,12 @@ bool RowRingShape::SameRow(const Vec3* row, size_t slot) const {
     return std::memcmp(row, ring_.data() + slot * width_, width_ * sizeof(Vec3)) == 0;
 }
 
-// How many rows the mesh moved on: the middle row found that many slots further on, or none.
+// How many rows the mesh moved on: the middle row found that many slots further on, or none. A
+// middle row laid anew asks the rows at a quarter and three quarters.
 size_t RowRingShape::FindShift(const Vec3* vertices) const {
-    size_t probe = rows_ / 2;
-    for (size_t k = 0; probe + k < rows_; ++k)
-        if (SameRow(vertices + probe * width_, Slot(probe + k))) return k;
+    for (size_t probe : {rows_ / 2, rows_ / 4, rows_ - 1 - rows_ / 4})
+        for (size_t k = 0; probe + k < rows_; ++k)
+            if (SameRow(vertices + probe * width_, Slot(probe + k))) return k;
     return 0;
 }
 
