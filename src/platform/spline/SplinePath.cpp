@@ -71,6 +71,11 @@ void SplinePath::SetPointsWorld(const std::vector<SplinePoint>& points) {
     }
 }
 
+void SplinePath::ShiftPoints() {
+    for (size_t i = 0; i + 1 < points_.size(); ++i)
+        points_[i].position = points_[i + 1].position;
+}
+
 // ---- rebuild ----
 
 // Every point but the last sits where its successor sat at the last rebuild, with nothing else

@@ -94,6 +94,10 @@ public:
     void GetPointsWorld(std::vector<SplinePoint>& out) const;
     // Replaces the points (and their count) from world-space values.
     void SetPointsWorld(const std::vector<SplinePoint>& points);
+    // Every point but the last takes its successor's position, keeping its own handle offsets; the
+    // last stays. In the path's own space, so the points keep their bits and the next rebuild
+    // carries the window over.
+    void ShiftPoints();
 
     // Recomputes the curve and its tables now, then tells the listeners.
     void Rebuild();
