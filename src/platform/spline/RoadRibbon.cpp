@@ -140,9 +140,9 @@ void RoadRibbon::Refresh() {
                                rows_[r + offset].spot.u == here.u;
         }
     }
-    // Without a window nothing draws the mesh: only the top surface is laid, for the collider,
+    // When no renderer reads the mesh only the top surface is laid, for the collider,
     // and the rest waits until someone reads the mesh.
-    bool drawn = world().hasWindow();
+    bool drawn = world().meshesRead();
     Lay(*p, carry && (!drawn || !drawnStale_), drawn);
     drawnStale_ = !drawn;
     mesh_->MarkChanged();

@@ -22,8 +22,9 @@ class MeshFilter;
 // same object is handed the mesh to draw, and a MeshCollider on it (added when missing) gets the
 // top surface at every refresh, so ray casts in the same physics step see the new road. Rebuilding
 // the same number of points again allocates nothing and only refits the collider; after a path
-// rebuild that carried segments over, the rows laid on them are carried over too. Without a window
-// a refresh lays only the top surface, and the rest of the mesh when it is read.
+// rebuild that carried segments over, the rows laid on them are carried over too. When no renderer
+// reads the mesh (World::meshesRead) a refresh lays only the top surface, and the rest of the mesh
+// when it is read.
 class RoadRibbon : public Component {
 public:
     Weak<SplinePath> path;    // unset: the first path on this object or one of its parents
