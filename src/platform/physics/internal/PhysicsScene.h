@@ -212,6 +212,7 @@ private:
     void Place(ColliderRecord& record);
     void BuildShape(ColliderRecord& record);
     void PushCollider(ColliderRecord& record);
+    void RefitBox(ColliderRecord& record);
     void SyncBody(BodyRecord& body);
     void RebuildBody(BodyRecord& body);
     void PushBody(BodyRecord& body);

@@ -189,7 +189,7 @@ void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
         }
         record.refit = false;
         record.mesh->Update(mesh, record.scale);
-        if (record.inWorld) dynamics_->updateSingleAabb(record.object.get());
+        if (record.inWorld) RefitBox(record);
     }
     if (!moved) return;
     record.syncedChanges = changes;
@@ -211,6 +211,26 @@ void PhysicsScene::PushCollider(ColliderRecord& record) {
     if (!record.inWorld) return;
     record.object->setWorldTransform(ColliderPose(*record.collider));
     dynamics_->updateSingleAabb(record.object.get());
+}
+
+// A mesh refitted in place (a road whose window moves on at every step) keeps a broadphase box a
+// quarter of its length larger than the mesh, moved only when the mesh leaves it. Bullet keeps a
+// box that stays put among the static ones, which it never tests against each other; one moved at
+// every step was tested against every static box along its length, at every step, to find pairs
+// that no body is in.
+void PhysicsScene::RefitBox(ColliderRecord& record) {
+    btBroadphaseProxy* proxy = record.object->getBroadphaseHandle();
+    if (!proxy) return;
+    btVector3 lo, hi;
+    record.Shape()->getAabb(record.object->getWorldTransform(), lo, hi);
+    const btVector3 &boxLo = proxy->m_aabbMin, &boxHi = proxy->m_aabbMax;
+    if (boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && hi.x() <= boxHi.x() &&
+        hi.y() <= boxHi.y() && hi.z() <= boxHi.z())
+        return;
+    btVector3 size = hi - lo;
+    btScalar pad = 0.25f * std::max(size.x(), std::max(size.y(), size.z())) + 1;
+    btVector3 padding(pad, pad, pad);
+    broadphase_->setAabb(proxy, lo - padding, hi + padding, dispatcher_.get());
 }
 
 void PhysicsScene::SyncBody(BodyRecord& body) {
