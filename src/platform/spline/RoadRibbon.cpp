@@ -7,6 +7,8 @@
 #include "platform/spline/Affine.h"
 #include "platform/spline/SplinePath.h"
 
+#include <cstring>
+
 namespace Engine {
 
 namespace {
@@ -181,21 +183,29 @@ void RoadRibbon::Lay(const SplinePath& p, bool carry, bool full) {
     Vec2* uv = mesh_->uvs.data();
     size_t rows = rows_.size();
     size_t n = rows;
+    // Forwards, so the old row r + offset is read before it is overwritten. A row whose side came
+    // from the row before depends on more than its own place.
+    auto carries = [&](size_t r) {
+        return carry && rows_[r].carries && p.Carried(rows_[r].spot.segment) && rows_[r + offset].ownSide;
+    };
     for (size_t r = 0; r < rows; ++r) {
-        Row& row = rows_[r];
-        // Forwards, so the old row r + offset is read before it is overwritten. A row whose side
-        // came from the row before depends on more than its own place.
-        if (carry && row.carries && p.Carried(row.spot.segment) && rows_[r + offset].ownSide) {
-            if (full) {
-                CarryRow(r, r + offset, p.DistanceAt(row.spot) * vScale, n, slab);
-            } else {
-                pos[2 * r] = pos[2 * (r + offset)];
-                pos[2 * r + 1] = pos[2 * (r + offset) + 1];
+        if (carries(r)) {
+            // A run of carried rows reads only rows further on, none of which it writes before
+            // reading: the top surface moves down as one block.
+            size_t first = r;
+            while (r + 1 < rows && carries(r + 1))
+                ++r;
+            if (!full)
+                std::memmove(pos + 2 * first, pos + 2 * (first + offset), 2 * (r + 1 - first) * sizeof(Vec3));
+            for (size_t k = first; k <= r; ++k) {
+                if (full) CarryRow(k, k + offset, p.DistanceAt(rows_[k].spot) * vScale, n, slab);
+                rows_[k].side = rows_[k + offset].side;
+                rows_[k].ownSide = true;
             }
-            side = row.side = rows_[r + offset].side;
-            row.ownSide = true;
+            side = rows_[r].side;
             continue;
         }
+        Row& row = rows_[r];
         SplineSample s = p.SampleSegment(row.spot);
         // A vertical heading has no sideways direction of its own: keep the last one.
         Vec3 across = Unit(Vec3::Cross(up, s.tangent));
