@@ -108,6 +108,7 @@ struct BodyRecord {
     Vec3 offsetPosition;
     Quat offsetRotation;
     bool inWorld = false;
+    bool parked = false; // built, and kept out of the world while it can touch nothing
     bool dirty = true;
     bool kinematic = false; // as built
     bool driven = false;    // the game wrote its velocity or pushed it: it stays awake
@@ -215,6 +216,7 @@ private:
     void RefitBox(ColliderRecord& record);
     void SyncBody(BodyRecord& body);
     void RebuildBody(BodyRecord& body);
+    void EnterWorld(BodyRecord& body);
     void PushBody(BodyRecord& body);
     void Pull();
     void BuildJoint(JointRecord& joint);
