@@ -202,6 +202,8 @@ private:
     [[nodiscard]] bool UpToDate() const;
     // Whether something joined, left, changed shape, body or layer since the last full sync.
     [[nodiscard]] bool Rearranged() const;
+    // The same, but for the layers of colliders already in place.
+    [[nodiscard]] bool Restructured() const;
     void SyncOne(ColliderRecord& record);
     void FullSync();
     void IndexBodies();

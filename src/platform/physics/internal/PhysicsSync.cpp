@@ -64,8 +64,12 @@ bool PhysicsScene::UpToDate() const {
     return !refitPending_ && Transform::watchedChangeCount() == syncedChanges_ && !Rearranged();
 }
 
+bool PhysicsScene::Restructured() const {
+    return stale_ || bodiesChanged_ || refilter_ || !dirtyColliders_.empty();
+}
+
 bool PhysicsScene::Rearranged() const {
-    if (stale_ || bodiesChanged_ || refilter_ || !dirtyColliders_.empty()) return true;
+    if (Restructured()) return true;
     for (const LayerWatch& watch : layers_)
         if (*watch.layer != watch.seen) return true;
     return false;
@@ -98,10 +102,10 @@ void PhysicsScene::SyncLayers(uint32_t mask) {
     if (!dirtyColliders_.empty() || Rearranged()) Sync();
 }
 
-// A collider's bounds need only it, and the body it moves with, brought up to date.
+// A collider's bounds need only it, and the body it moves with, brought up to date; the other
+// colliders' layers, which only a walk over all of them finds changed, wait for the next sync.
 void PhysicsScene::SyncOne(ColliderRecord& record) {
-    if (UpToDate()) return;
-    if (Rearranged()) {
+    if (Restructured()) {
         Sync();
         return;
     }
@@ -114,7 +118,7 @@ void PhysicsScene::SyncOne(ColliderRecord& record) {
         }
         SyncBody(*body);
     }
-    if (!dirtyColliders_.empty() || Rearranged()) Sync();
+    if (Restructured()) Sync();
 }
 
 void PhysicsScene::Sync() {
