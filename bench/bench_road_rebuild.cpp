@@ -2,7 +2,9 @@
 // moves ahead, and the path is rebuilt with its ribbon mesh and the mesh's collider, which the
 // physics world then refits (as the first query or step after a rebuild does).
 // BM_PathRebuild: the path alone; BM_RibbonRebuild: with the mesh; BM_RoadRebuild: the whole road.
-// Counters: allocs = heap allocations per rebuild (0 once warm), tris = collider triangles.
+// Without a window the ribbon lays only the top surface; the Drawn ones lay every face, as a
+// windowed game does. Counters: allocs = heap allocations per rebuild (0 once warm), tris =
+// collider triangles.
 
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -43,6 +45,11 @@ constexpr float kSpacing = 0.25f;
 
 enum class Part { Path, Ribbon, Road };
 
+struct Setup {
+    Part part;
+    bool window = false;
+};
+
 struct Road {
     World world;
     SplinePath* path = nullptr;
@@ -51,7 +58,9 @@ struct Road {
     std::vector<SplinePoint> points;
     int step = 0;
 
-    explicit Road(Part part) {
+    explicit Road(Setup setup) {
+        Part part = setup.part;
+        world.SetHasWindow(setup.window);
         Object& road = world.CreateObject("Road");
         path = &road.AddComponent<SplinePath>();
         points.resize(kPoints);
@@ -72,27 +81,31 @@ struct Road {
             Step();
     }
 
-    // The road's step: read, shift, move the front, write back, rebuild.
+    // The road's step: shift, move the front, rebuild.
     void Step() {
-        path->GetPointsWorld(points);
+        int last = kPoints - 1;
+        Vec3 front = path->GetPointWorld(last);
         // Keeps z small over millions of steps, where floats would lose the spacing.
-        float back = points.back().position.z > 1000 ? 1000.0f : 0.0f;
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            points[i].position = points[i + 1].position;
-            points[i].position.z -= back;
+        if (front.z > 1000) {
+            path->GetPointsWorld(points);
+            for (SplinePoint& p : points)
+                p.position.z -= 1000;
+            path->SetPointsWorld(points);
+            front.z -= 1000;
         }
-        Vec3& front = points.back().position;
+        path->ShiftPoints();
         front.y = std::clamp(front.y + 0.08f * std::sin(static_cast<float>(step) * 0.05f), 0.0f, 6.0f);
-        front.z += kSpacing - back;
+        front.z += kSpacing;
         ++step;
-        path->SetPointsWorld(points);
+        path->SetPointWorld(last, front);
         path->Rebuild();
         if (physics) physics->SyncTransforms();
     }
 };
 
-void Run(benchmark::State& state, Part part) {
-    Road road(part);
+void Run(benchmark::State& state, Setup setup) {
+    Part part = setup.part;
+    Road road(setup);
     long before = gAllocations.load();
     for (auto _ : state) {
         road.Step();
@@ -105,13 +118,19 @@ void Run(benchmark::State& state, Part part) {
 }
 
 void BM_PathRebuild(benchmark::State& state) {
-    Run(state, Part::Path);
+    Run(state, {Part::Path});
 }
 void BM_RibbonRebuild(benchmark::State& state) {
-    Run(state, Part::Ribbon);
+    Run(state, {Part::Ribbon});
 }
 void BM_RoadRebuild(benchmark::State& state) {
-    Run(state, Part::Road);
+    Run(state, {Part::Road});
+}
+void BM_RibbonRebuildDrawn(benchmark::State& state) {
+    Run(state, {Part::Ribbon, true});
+}
+void BM_RoadRebuildDrawn(benchmark::State& state) {
+    Run(state, {Part::Road, true});
 }
 
 } // namespace
@@ -119,5 +138,7 @@ void BM_RoadRebuild(benchmark::State& state) {
 BENCHMARK(BM_PathRebuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RibbonRebuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoadRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RibbonRebuildDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoadRebuildDrawn)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

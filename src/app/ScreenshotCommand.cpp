@@ -46,6 +46,7 @@ int RunScreenshot(const ScreenshotOptions& options) {
     // At least one frame, so every component has started and the cameras have placed themselves.
     run.seconds = std::max(options.at, static_cast<double>(Session::kFixedFrameTime));
     Session session(run);
+    session.world().SetMeshesPictured(true);
     if (int code = session.Open(error)) {
         std::cerr << "rimeway: " << error << "\n";
         return code;

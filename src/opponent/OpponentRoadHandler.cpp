@@ -66,7 +66,6 @@ void OpponentRoadHandler::Start() {
     particleHandler =
         Engine::WeakRef(t.GetChild(0)->GetChild(0)->object().GetComponent<RoadParticleHandler>());
     icicleTracker = t.GetChild(t.childCount() - 2)->object().weak();
-    points.reserve(static_cast<size_t>(computer->pointCount()));
 
     nextSpawnInterval = IceRoad::kFirstIcicleInterval;
     pathplacementDistance = kRestSpacing;
@@ -233,17 +232,14 @@ float OpponentRoadHandler::SteerPast(float low, float high, float racerHeight, f
 
 void OpponentRoadHandler::GenerateRoad(float offset) {
     ++spawnCounter;
-    computer->GetPointsWorld(points);
-    IceRoad::ShiftWindow(points);
     if (!onSpeedBoost) {
         pathplacementDistance = IceRoad::DraggedSpacing(pathplacementDistance, axis);
         opponentController->OnSpeedChange(pathplacementDistance);
     }
-    pos = IceRoad::AdvanceFront(points, offset, pathplacementDistance);
+    pos = IceRoad::MoveWindowOn(*computer, offset, pathplacementDistance);
     particleHandler->SetPosition(pos);
     if (IceRoad::IcicleDue(spawnCounter, nextSpawnInterval))
         IcicleHandler::instance->SpawnIcicle(pos, icicleTracker->transform().rotation());
-    computer->SetPointsWorld(points);
     computer->Rebuild();
 }
 

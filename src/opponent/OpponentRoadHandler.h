@@ -9,7 +9,6 @@
 #include "platform/spline/SplinePath.h"
 
 #include <array>
-#include <vector>
 
 class ContentReport;
 class OpponentController;
@@ -118,7 +117,6 @@ public:
     bool lookAhead = false;
 
 private:
-    std::vector<Engine::SplinePoint> points;
     Vec3 pos;
 
 public:

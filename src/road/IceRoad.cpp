@@ -19,19 +19,21 @@ void IceRoad::Relax(float& verticalOffset, float& refY, float& pathplacementDist
             DampTowards(pathplacementDistance, restSpacing, refDistance, kSmoothTime, kUnbounded, deltaTime);
 }
 
-void IceRoad::ShiftWindow(std::vector<Engine::SplinePoint>& points) {
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        points[i].position = points[i + 1].position;
-}
-
 float IceRoad::DraggedSpacing(float pathplacementDistance, float axis) {
     float divisor = axis > 0 ? 150.0f : 100.0f;
     return std::clamp(pathplacementDistance - axis / divisor, kMinSpacing, kMaxSpacing);
 }
 
-Vec3 IceRoad::AdvanceFront(std::vector<Engine::SplinePoint>& points, float offset, float spacing) {
-    Vec3& front = points.back().position;
-    front = {front.x, std::clamp(front.y + offset, kMinHeight, kMaxHeight), front.z + spacing};
+Vec3 IceRoad::AdvancedFront(Vec3 front, float offset, float spacing) {
+    return {front.x, std::clamp(front.y + offset, kMinHeight, kMaxHeight), front.z + spacing};
+}
+
+Vec3 IceRoad::MoveWindowOn(Engine::SplinePath& path, float offset, float spacing) {
+    int last = path.pointCount() - 1;
+    if (last < 0) return Vec3::Zero();
+    path.ShiftPoints();
+    Vec3 front = AdvancedFront(path.GetPointWorld(last), offset, spacing);
+    path.SetPointWorld(last, front);
     return front;
 }
 

@@ -2,10 +2,8 @@
 
 #include "platform/core/Vec3.h"
 
-#include <vector>
-
 namespace Engine {
-struct SplinePoint;
+class SplinePath;
 }
 
 // The mechanics that every ice road shares: the player's road, and the opponent's, which differs
@@ -29,17 +27,18 @@ public:
     static void Relax(float& verticalOffset, float& refY, float& pathplacementDistance, float& refDistance,
                       bool onSpeedBoost, float restSpacing, float deltaTime);
 
-    // Every point takes the place of the one in front of it, keeping its own handle offsets; the
-    // front point stays where it is.
-    static void ShiftWindow(std::vector<Engine::SplinePoint>& points);
+    // One growing step of a road's path: every point takes the place of the one in front of it,
+    // keeping its own handle offsets (in the path's own space, so the points keep their bits), and
+    // the front moves as AdvancedFront says. Returns where the front now is.
+    static Vec3 MoveWindowOn(Engine::SplinePath& path, float offset, float spacing);
 
     // The spacing after one growing step under `axis`: an upward drag shortens it and a downward
     // one lengthens it, half as strongly again, within the spacing band.
     [[nodiscard]] static float DraggedSpacing(float pathplacementDistance, float axis);
 
-    // Moves the front point `offset` up (its height kept within the band) and `spacing` ahead
-    // along z, and returns where it now is.
-    static Vec3 AdvanceFront(std::vector<Engine::SplinePoint>& points, float offset, float spacing);
+    // The front point moved `offset` up (its height kept within the band) and `spacing` ahead
+    // along z.
+    [[nodiscard]] static Vec3 AdvancedFront(Vec3 front, float offset, float spacing);
 
     // True when the steps counted since the last icicle reach the interval; the count then
     // restarts and the next interval is drawn, 6 to 9 steps.

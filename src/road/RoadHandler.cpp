@@ -15,7 +15,6 @@ void RoadHandler::Start() {
         Engine::WeakRef(t.GetChild(0)->GetChild(0)->object().GetComponent<RoadParticleHandler>());
     roadVisualizer = Engine::WeakRef(t.GetChild(1)->object().GetComponent<RoadVisualizer>());
     icicleTracker = t.GetChild(t.childCount() - 2)->object().weak();
-    points.reserve(static_cast<size_t>(computer->pointCount()));
 
     nextSpawnInterval = IceRoad::kFirstIcicleInterval;
     pathplacementDistance = kRestSpacing;
@@ -50,17 +49,14 @@ void RoadHandler::FixedUpdate() {
 
 void RoadHandler::GenerateRoad(float offset) {
     ++spawnCounter;
-    computer->GetPointsWorld(points);
-    IceRoad::ShiftWindow(points);
     if (!onSpeedBoost) {
         pathplacementDistance = IceRoad::DraggedSpacing(pathplacementDistance, axis);
         Managers::EventManager::Instance().ONOnSpeedChange(pathplacementDistance);
     }
-    pos = IceRoad::AdvanceFront(points, offset, pathplacementDistance);
+    pos = IceRoad::MoveWindowOn(*computer, offset, pathplacementDistance);
     particleHandler->SetPosition(pos);
     if (IceRoad::IcicleDue(spawnCounter, nextSpawnInterval))
         IcicleHandler::instance->SpawnIcicle(pos, icicleTracker->transform().rotation());
-    computer->SetPointsWorld(points);
     computer->Rebuild();
 }
 

@@ -7,8 +7,6 @@
 #include "platform/core/Weak.h"
 #include "platform/spline/SplinePath.h"
 
-#include <vector>
-
 class RoadParticleHandler;
 class RoadVisualizer;
 
@@ -70,7 +68,6 @@ public:
     int sensitivity = 1; // divisor of the drag's axis; the debug slider may change it
 
 private:
-    std::vector<Engine::SplinePoint> points;
     Vec3 pos;
     float axis = 0; // this frame's vertical pointer axis while the finger is down, else 0
     Engine::Weak<RoadParticleHandler> particleHandler;

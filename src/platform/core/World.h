@@ -98,6 +98,10 @@ public:
     [[nodiscard]] const std::string& failure() const { return failure_; }
     [[nodiscard]] bool hasWindow() const { return hasWindow_; }
     void SetHasWindow(bool hasWindow) { hasWindow_ = hasWindow; }
+    // Whether a renderer reads the scene's meshes: with a window, or for a picture taken at the
+    // end. Meshes that only a renderer reads (a road's faces) may be left unmade otherwise.
+    [[nodiscard]] bool meshesRead() const { return hasWindow_ || meshesPictured_; }
+    void SetMeshesPictured(bool pictured) { meshesPictured_ = pictured; }
 
     template <class S> S& System() {
         for (auto& entry : systems_)
@@ -194,6 +198,7 @@ private:
     double physicsAccumulator_ = 0;
     bool quit_ = false;
     bool hasWindow_ = false;
+    bool meshesPictured_ = false;
     std::string failure_;
 };
 

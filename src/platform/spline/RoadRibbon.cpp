@@ -1,10 +1,13 @@
 #include "platform/spline/RoadRibbon.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/spline/Affine.h"
 #include "platform/spline/SplinePath.h"
+
+#include <cstring>
 
 namespace Engine {
 
@@ -61,6 +64,7 @@ void RoadRibbon::OnEnable() {
 }
 
 void RoadRibbon::OnDisable() {
+    (void)mesh(); // laid from the path's rebuild it followed, not from one it will not hear of
     if (SplinePath* p = listeningTo_.Get()) p->RemoveRebuildListener(*this);
     listeningTo_.Reset();
 }
@@ -101,6 +105,7 @@ void RoadRibbon::Refresh() {
         surfaceVertices_ = surfaceIndices_ = builtRows_ = 0;
         rows_.clear();
         layout_ = {};
+        drawnStale_ = false;
         UpdateCollider();
         return;
     }
@@ -115,26 +120,50 @@ void RoadRibbon::Refresh() {
     surfaceVertices_ = 2 * rows;
 
     Affine toWorld = Affine::LocalToWorld(transform());
-    Affine toLocal = toWorld.Inverse();
-    Vec3 up = p->up();
     // Rows carry over from the last refresh only when it laid out the rebuild just before this one
     // in the same way.
-    Layout layout{toWorld, up, p, p->rebuildCount() - 1, width, thickness, perPoint};
+    Layout layout{toWorld, p->up(), p, p->rebuildCount() - 1, width, thickness, perPoint};
     bool carry = layout == layout_ && rows_.size() == rows;
     layout.rebuild = p->rebuildCount();
     layout_ = layout;
-    auto offset = static_cast<size_t>(perPoint); // rows per point: the shift of a carried row
     if (!carry) {
+        auto offset = static_cast<size_t>(perPoint); // rows per point: the shift of a carried row
         rows_.resize(rows);
-        for (size_t r = 0; r < rows; ++r)
-            rows_[r].spot = p->Locate(static_cast<float>(r) / static_cast<float>(slices));
+        // Row r sits at r / perPoint along the segments, taken apart exactly: a row placed by a
+        // parameter that rounds off lands a hair before its point, and it and its neighbours could
+        // not carry over.
+        for (size_t r = 0; r + 1 < rows; ++r)
+            rows_[r].spot = {static_cast<int>(r / offset),
+                             static_cast<float>(r % offset) / static_cast<float>(perPoint)};
+        rows_.back().spot = {segments - 1, 1.0f};
         for (size_t r = 0; r < rows; ++r) {
             const SplinePath::Spot here = rows_[r].spot;
             rows_[r].carries = r + offset < rows && rows_[r + offset].spot.segment == here.segment + 1 &&
                                rows_[r + offset].spot.u == here.u;
         }
     }
+    // When no renderer reads the mesh only the top surface is laid, for the collider,
+    // and the rest waits until someone reads the mesh.
+    bool drawn = world().meshesRead();
+    Lay(*p, carry && (!drawn || !drawnStale_), drawn);
+    drawnStale_ = !drawn;
+    mesh_->MarkChanged();
+    UpdateCollider();
+}
 
+const MeshData& RoadRibbon::mesh() const {
+    if (drawnStale_ && layout_.path) {
+        auto& self = const_cast<RoadRibbon&>(*this);
+        self.Lay(*layout_.path, false, true);
+        self.drawnStale_ = false;
+    }
+    return *mesh_;
+}
+
+void RoadRibbon::Lay(const SplinePath& p, bool carry, bool full) {
+    const Affine& toWorld = layout_.toWorld;
+    Affine toLocal = toWorld.Inverse();
+    Vec3 up = layout_.up;
     // Under a rotation and one scale a unit direction comes back to unit length by that scale,
     // which saves the square roots of the general inverse transpose.
     bool conformal = toWorld.Conformal();
@@ -145,36 +174,53 @@ void RoadRibbon::Refresh() {
     Vec3 side = Vec3::Right();
     float half = width * 0.5f;
     float vScale = uvLength > 0 ? 1.0f / uvLength : 0.0f;
+    bool slab = builtSlab_;
+    auto offset = static_cast<size_t>(layout_.rowsPerPoint);
     // Every store below comes from a local: reading back a vertex just written (a = b = v) stalls
     // on store forwarding, which once cost half the refresh.
     Vec3* pos = mesh_->positions.data();
     Vec3* nrm = mesh_->normals.data();
     Vec2* uv = mesh_->uvs.data();
+    size_t rows = rows_.size();
     size_t n = rows;
+    // Forwards, so the old row r + offset is read before it is overwritten. A row whose side came
+    // from the row before depends on more than its own place.
+    auto carries = [&](size_t r) {
+        return carry && rows_[r].carries && p.Carried(rows_[r].spot.segment) && rows_[r + offset].ownSide;
+    };
     for (size_t r = 0; r < rows; ++r) {
-        Row& row = rows_[r];
-        // Forwards, so the old row r + offset is read before it is overwritten. A row whose side
-        // came from the row before depends on more than its own place.
-        if (carry && row.carries && p->Carried(row.spot.segment) && rows_[r + offset].ownSide) {
-            CarryRow(r, r + offset, p->DistanceAt(row.spot) * vScale, n, slab);
-            side = row.side = rows_[r + offset].side;
-            row.ownSide = true;
+        if (carries(r)) {
+            // A run of carried rows reads only rows further on, none of which it writes before
+            // reading: the top surface moves down as one block.
+            size_t first = r;
+            while (r + 1 < rows && carries(r + 1))
+                ++r;
+            if (!full)
+                std::memmove(pos + 2 * first, pos + 2 * (first + offset), 2 * (r + 1 - first) * sizeof(Vec3));
+            for (size_t k = first; k <= r; ++k) {
+                if (full) CarryRow(k, k + offset, p.DistanceAt(rows_[k].spot) * vScale, n, slab);
+                rows_[k].side = rows_[k + offset].side;
+                rows_[k].ownSide = true;
+            }
+            side = rows_[r].side;
             continue;
         }
-        SplineSample s = p->SampleSegment(row.spot);
+        Row& row = rows_[r];
+        SplineSample s = p.SampleSegment(row.spot);
         // A vertical heading has no sideways direction of its own: keep the last one.
         Vec3 across = Unit(Vec3::Cross(up, s.tangent));
         row.ownSide = across.SqrLength() > 0;
         if (row.ownSide) side = across;
         row.side = side;
-        Vec3 normal = Vec3::Cross(s.tangent, side); // unit: the two are square to each other
         Vec3 centre = toLocal.Point(s.position), halfAcross = toLocal.Vector(side * half);
         Vec3 left = centre - halfAcross, right = centre + halfAcross;
-        Vec3 localNormal = localDirection(normal);
-        float v = s.distance * vScale;
         size_t i = 2 * r;
         pos[i] = left;
         pos[i + 1] = right;
+        if (!full) continue;
+        Vec3 normal = Vec3::Cross(s.tangent, side); // unit: the two are square to each other
+        Vec3 localNormal = localDirection(normal);
+        float v = s.distance * vScale;
         nrm[i] = localNormal;
         nrm[i + 1] = localNormal;
         uv[i] = {0, v};
@@ -214,8 +260,6 @@ void RoadRibbon::Refresh() {
             uv[cap + 3] = {1, 1};
         }
     }
-    mesh_->MarkChanged();
-    UpdateCollider();
 }
 
 // Every face's pair of vertices of the row, with the new distance along the road.

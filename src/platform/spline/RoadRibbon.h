@@ -22,7 +22,9 @@ class MeshFilter;
 // same object is handed the mesh to draw, and a MeshCollider on it (added when missing) gets the
 // top surface at every refresh, so ray casts in the same physics step see the new road. Rebuilding
 // the same number of points again allocates nothing and only refits the collider; after a path
-// rebuild that carried segments over, the rows laid on them are carried over too.
+// rebuild that carried segments over, the rows laid on them are carried over too. When no renderer
+// reads the mesh (World::meshesRead) a refresh lays only the top surface, and the rest of the mesh
+// when it is read.
 class RoadRibbon : public Component {
 public:
     Weak<SplinePath> path;    // unset: the first path on this object or one of its parents
@@ -46,7 +48,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    [[nodiscard]] const MeshData& mesh() const { return *mesh_; }
+    // Laid in full when first read after a refresh without a window.
+    [[nodiscard]] const MeshData& mesh() const;
     [[nodiscard]] MeshCollider* meshCollider() const { return collider_.Get(); }
     // The top surface: the first vertices and the first indices of mesh().
     [[nodiscard]] size_t surfaceVertexCount() const { return surfaceVertices_; }
@@ -76,6 +79,9 @@ private:
         Vec3 side;             // across the road, rightwards
         bool ownSide = false;  // from its own heading, not the row before's
     };
+    // Lays every row from the path, or carries it over from the row one point further; `full` lays
+    // every face with normals and texture, otherwise only the top surface's positions.
+    void Lay(const SplinePath& p, bool carry, bool full);
     void CarryRow(size_t row, size_t from, float v, size_t n, bool slab);
 
     std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
@@ -86,6 +92,7 @@ private:
     size_t builtRows_ = 0; // the indices depend only on the row count and the slab flag
     bool builtSlab_ = false;
     Layout layout_;
+    bool drawnStale_ = false; // only the top surface was laid at the last refresh
     std::vector<Row> rows_;
     Weak<SplinePath> listeningTo_;
 };

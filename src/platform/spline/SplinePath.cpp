@@ -4,6 +4,7 @@
 #include "platform/spline/Affine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace Engine {
@@ -71,26 +72,38 @@ void SplinePath::SetPointsWorld(const std::vector<SplinePoint>& points) {
     }
 }
 
+void SplinePath::ShiftPoints() {
+    if (points_.size() > 1) std::copy(points_.begin() + 1, points_.end(), points_.begin());
+}
+
 // ---- rebuild ----
 
 // Every point but the last sits where its successor sat at the last rebuild, with nothing else
 // changed. A point's auto handles then depend only on its two neighbours, and a segment only on
 // its two points and their handles, so segment i is the old segment i + 1 for all but the first
 // and the last three.
-bool SplinePath::ShiftedByOne(const Affine& m) const {
+SplinePath::Shift SplinePath::ShiftedByOne(const Affine& m) const {
     size_t n = points_.size();
     if (mode != SplineMode::Auto || n < 5 || built_.size() != n || builtResolution_ != Resolution() ||
         !m.SameBits(builtMap_))
-        return false;
+        return Shift::None;
+    // A point is nine floats, so one comparison of the whole block compares every bit.
+    static_assert(sizeof(SplinePoint) == 9 * sizeof(float));
+    if (std::memcmp(points_.data(), built_.data() + 1, (n - 1) * sizeof(SplinePoint)) == 0)
+        return Shift::Whole;
     for (size_t i = 0; i + 1 < n; ++i)
-        if (!SameBits(points_[i].position, built_[i + 1].position)) return false;
-    return true;
+        if (!SameBits(points_[i].position, built_[i + 1].position)) return Shift::None;
+    return Shift::Positions;
 }
 
-void SplinePath::SetAutoHandles(bool shifted) {
+void SplinePath::SetAutoHandles(Shift shift) {
     size_t n = points_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (shifted && i >= 1 && i + 3 <= n) {
+        if (shift != Shift::None && i >= 1 && i + 3 <= n) {
+            if (shift == Shift::Whole) { // already its successor's
+                i = n - 3;
+                continue;
+            }
             points_[i].tangentIn = built_[i + 1].tangentIn;
             points_[i].tangentOut = built_[i + 1].tangentOut;
             continue;
@@ -106,8 +119,9 @@ void SplinePath::SetAutoHandles(bool shifted) {
 
 void SplinePath::Rebuild() {
     Affine m = Affine::LocalToWorld(transform());
-    bool shifted = shifted_ = ShiftedByOne(m);
-    if (mode == SplineMode::Auto) SetAutoHandles(shifted);
+    Shift shift = ShiftedByOne(m);
+    bool shifted = shifted_ = shift != Shift::None;
+    if (mode == SplineMode::Auto) SetAutoHandles(shift);
     up_ = Unit(m.y);
     forward_ = Unit(m.z);
     firstPoint_ = points_.empty() ? m.origin : m.Point(points_[0].position);
@@ -125,15 +139,17 @@ void SplinePath::Rebuild() {
     // Two-point Gauss quadrature of the speed over each sample interval: chords would come out
     // short on every bend.
     const float nodeA = step * (0.5f - 0.2886751f), nodeB = step * (0.5f + 0.2886751f);
+    // Segments 1 to n - 4 are the old ones a place further on, moved down as one block before the
+    // others are laid; those read no table.
+    if (shifted) {
+        std::memmove(&segments_[1], &segments_[2], (n - 4) * sizeof(Cubic));
+        std::memmove(&samples_[res], &samples_[2 * res], (n - 4) * res * sizeof(Vec3));
+        std::memmove(&spans_[res], &spans_[2 * res], (n - 4) * res * sizeof(float));
+    }
     for (size_t i = 0; i < segmentCount; ++i) {
         size_t first = i * res;
-        // Forwards, so the old segment i + 1 is read before it is overwritten.
         if (shifted && i >= 1 && i + 4 <= n) {
-            segments_[i] = segments_[i + 1];
-            for (size_t k = first; k < first + res; ++k) {
-                samples_[k] = samples_[k + res];
-                spans_[k] = spans_[k + res];
-            }
+            i = n - 4; // the next laid is n - 3
             continue;
         }
         const SplinePoint& p = points_[i];

@@ -94,6 +94,10 @@ public:
     void GetPointsWorld(std::vector<SplinePoint>& out) const;
     // Replaces the points (and their count) from world-space values.
     void SetPointsWorld(const std::vector<SplinePoint>& points);
+    // Every point but the last takes its successor's place, handles and all; the last stays. In the
+    // path's own space, so the points keep their bits and the next rebuild carries the window over
+    // without looking at each point.
+    void ShiftPoints();
 
     // Recomputes the curve and its tables now, then tells the listeners.
     void Rebuild();
@@ -144,8 +148,14 @@ private:
         std::weak_ptr<Life> life;
     };
 
-    [[nodiscard]] bool ShiftedByOne(const Affine& m) const;
-    void SetAutoHandles(bool shifted);
+    // How the points stand against the last rebuild's.
+    enum class Shift {
+        None,
+        Positions, // every point where its successor was
+        Whole,     // every point as its successor was, handles and all
+    };
+    [[nodiscard]] Shift ShiftedByOne(const Affine& m) const;
+    void SetAutoHandles(Shift shift);
     [[nodiscard]] SplineSample Evaluate(int segment, float u) const;
     [[nodiscard]] float DistanceAt(int segment, float u) const;
     [[nodiscard]] int Resolution() const { return samplesPerSegment < 1 ? 1 : samplesPerSegment; }

@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/HingeJoint.h"
 #include "platform/physics/LayerMask.h"
 
 #include <functional>
@@ -26,6 +27,46 @@ TEST_F(BodyTest, AKinematicBodyDoesNotMoveUnderGravityWhileADynamicOneFalls) {
     // Bullet integrates velocity first: after n steps the fall is g dt^2 n (n + 1) / 2.
     EXPECT_NEAR(loose.transform().position().y, 5 - 9.81f * 0.0004f * 325, 1e-3f);
     EXPECT_EQ(physics.gravity(), (Vec3{0, -9.81f, 0}));
+}
+
+// Such a body waits outside Bullet's world (it can touch nothing); what lets it touch something
+// brings it in.
+TEST_F(BodyTest, AKinematicBodyWithoutAColliderJoinsTheWorldWhenItGetsOneAMassOrAJoint) {
+    Object& ground = Make("ground", {0, -0.5f, 0});
+    Box(ground, {40, 1, 40});
+
+    // A shelf that gets its collider later catches a ball dropped on it.
+    Object& shelf = Make("shelf", {0, 2, 0});
+    Body(shelf, true);
+    Step(5);
+    Box(shelf, {2, 0.2f, 2});
+    Object& ball = Make("ball", {0, 3, 0});
+    Ball(ball, 0.25f);
+    Body(ball);
+
+    // A shard given a mass falls.
+    Object& shard = Make("shard", {6, 3, 0});
+    auto& shardBody = Body(shard, true);
+    Step(5);
+    shardBody.SetKinematic(false);
+
+    // A weight hinged on a bare kinematic anchor hangs from it instead of falling.
+    Object& anchor = Make("anchor", {-6, 4, 0});
+    auto& anchorBody = Body(anchor, true);
+    Step(5);
+    Object& weight = Make("weight", {-6, 3, 0});
+    Ball(weight, 0.2f);
+    Body(weight);
+    auto& hinge = weight.AddComponent<HingeJoint>();
+    hinge.SetConnectedBody(&anchorBody);
+    hinge.SetAnchor({0, 1, 0});
+    hinge.SetAxis(Vec3::Forward());
+
+    Step(60);
+    EXPECT_NEAR(ball.transform().position().y, 2.1f + 0.25f, 0.05f);
+    EXPECT_LT(shard.transform().position().y, 3 - 1);
+    EXPECT_NEAR(weight.transform().position().y, 3, 0.05f);
+    EXPECT_EQ(anchor.transform().position(), (Vec3{-6, 4, 0}));
 }
 
 TEST_F(BodyTest, EachForceModeChangesVelocityAsItSays) {

@@ -1,6 +1,7 @@
 #include "platform/spline/RoadRibbon.h"
 
 #include "platform/core/World.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/spline/SplinePath.h"
 
 #include <gtest/gtest.h>
@@ -123,35 +124,69 @@ TEST_F(RoadRibbonTest, FollowsEveryRebuildOfItsPathWhileEnabled) {
 
 TEST_F(RoadRibbonTest, RowsCarriedOverAsTheWindowMovesOnAreTheOnesAFreshRefreshLays) {
     // The game's placement: points and offsets whose world round trip is exact, so the path
-    // carries its segments over.
-    Object& road = world.CreateObject("Road");
-    road.transform().SetPosition({-7, 0, -20});
-    path = &road.AddComponent<SplinePath>();
-    std::vector<SplinePoint> points(10);
-    for (size_t i = 0; i < points.size(); ++i)
-        points[i].position = {0, 0.5f * static_cast<float>(i % 2), 1.5f * static_cast<float>(i)};
-    path->SetPointsWorld(points);
-    path->Rebuild();
-    ribbon = &world.CreateObject("Surface", &road.transform()).AddComponent<RoadRibbon>();
-    ribbon->thickness = 0.4f;
-    for (int step = 0; step < 5; ++step) {
-        path->GetPointsWorld(points);
-        for (size_t i = 0; i + 1 < points.size(); ++i)
-            points[i].position = points[i + 1].position;
-        points.back().position += Vec3{0, step % 2 ? 0.75f : -0.5f, 1.5f};
-        path->SetPointsWorld(points);
-        path->Rebuild();
-        ASSERT_TRUE(path->Carried(1));
-        MeshData carried = ribbon->mesh();
-        ribbon->Refresh(); // the same rebuild again: nothing to carry from, every row laid afresh
-        const MeshData& fresh = ribbon->mesh();
-        ASSERT_EQ(carried.VertexCount(), fresh.VertexCount());
-        for (size_t i = 0; i < fresh.VertexCount(); ++i) {
-            EXPECT_EQ(carried.positions[i], fresh.positions[i]) << step << " vertex " << i;
-            EXPECT_EQ(carried.normals[i], fresh.normals[i]) << step << " normal " << i;
-            EXPECT_EQ(carried.uvs[i].y, fresh.uvs[i].y) << step << " uv " << i;
+    // carries its segments over. With a window every face is carried; without one only the top
+    // surface the collider takes, and the rest is laid when the mesh is read.
+    for (bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "headless");
+        World w;
+        w.SetHasWindow(window);
+        Object& road = w.CreateObject("Road");
+        road.transform().SetPosition({-7, 0, -20});
+        auto& p = road.AddComponent<SplinePath>();
+        std::vector<SplinePoint> points(10);
+        for (size_t i = 0; i < points.size(); ++i)
+            points[i].position = {0, 0.5f * static_cast<float>(i % 2), 1.5f * static_cast<float>(i)};
+        p.SetPointsWorld(points);
+        p.Rebuild();
+        auto& r = w.CreateObject("Surface", &road.transform()).AddComponent<RoadRibbon>();
+        r.thickness = 0.4f;
+        for (int step = 0; step < 5; ++step) {
+            p.GetPointsWorld(points);
+            for (size_t i = 0; i + 1 < points.size(); ++i)
+                points[i].position = points[i + 1].position;
+            points.back().position += Vec3{0, step % 2 ? 0.75f : -0.5f, 1.5f};
+            p.SetPointsWorld(points);
+            p.Rebuild();
+            ASSERT_TRUE(p.Carried(1));
+            std::vector<Vec3> surface = r.meshCollider()->vertices();
+            MeshData carried = r.mesh();
+            r.Refresh(); // the same rebuild again: nothing to carry from, every row laid afresh
+            const MeshData& fresh = r.mesh();
+            ASSERT_EQ(carried.VertexCount(), fresh.VertexCount());
+            ASSERT_EQ(surface.size(), r.surfaceVertexCount());
+            for (size_t i = 0; i < surface.size(); ++i)
+                EXPECT_EQ(surface[i], fresh.positions[i]) << step << " surface vertex " << i;
+            for (size_t i = 0; i < fresh.VertexCount(); ++i) {
+                EXPECT_EQ(carried.positions[i], fresh.positions[i]) << step << " vertex " << i;
+                EXPECT_EQ(carried.normals[i], fresh.normals[i]) << step << " normal " << i;
+                EXPECT_EQ(carried.uvs[i].y, fresh.uvs[i].y) << step << " uv " << i;
+            }
         }
     }
+}
+
+TEST_F(RoadRibbonTest, AMeshReadAfterRefreshesWithoutAWindowIsTheOneAWindowedRefreshLays) {
+    Make(0.4f);
+    MeshData headless = ribbon->mesh();
+    world.SetHasWindow(true);
+    ribbon->Refresh();
+    const MeshData& drawn = ribbon->mesh();
+    ASSERT_EQ(headless.VertexCount(), drawn.VertexCount());
+    for (size_t i = 0; i < drawn.VertexCount(); ++i) {
+        EXPECT_EQ(headless.positions[i], drawn.positions[i]) << i;
+        EXPECT_EQ(headless.normals[i], drawn.normals[i]) << i;
+        EXPECT_EQ(headless.uvs[i].x, drawn.uvs[i].x) << i;
+        EXPECT_EQ(headless.uvs[i].y, drawn.uvs[i].y) << i;
+    }
+    // Disabled, it keeps the mesh of the last rebuild it followed.
+    world.SetHasWindow(false);
+    path->SetPointWorld(4, {0, 5, 12});
+    path->Rebuild();
+    ribbon->SetEnabled(false);
+    path->SetPointWorld(4, {0, 9, 12});
+    path->Rebuild();
+    size_t frontRight = 2 * 8 + 1;
+    EXPECT_NEAR(WorldVertex(frontRight).y, 5, 1e-4f);
 }
 
 TEST_F(RoadRibbonTest, FindsThePathOfItsParentAndBuildsIt) {

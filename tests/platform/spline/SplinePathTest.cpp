@@ -215,8 +215,17 @@ TEST_F(SplinePathTest, DegeneratePathsGiveFiniteAnswers) {
     EXPECT_EQ(path.SampleAtDistance(1).distance, 0);
 }
 
-// The road's step: every point takes its successor's place and a new front is laid ahead.
-void MoveWindowOn(SplinePath& path, Vec3 frontStep) {
+// The road's step: every point takes its successor's place and a new front is laid ahead; through
+// the world and back, the points keeping their own handles, or in the path's own space.
+void MoveWindowOn(SplinePath& path, Vec3 frontStep, bool inPlace = false) {
+    if (inPlace) {
+        int last = path.pointCount() - 1;
+        Vec3 front = path.GetPointWorld(last) + frontStep;
+        path.ShiftPoints();
+        path.SetPointWorld(last, front);
+        path.Rebuild();
+        return;
+    }
     std::vector<SplinePoint> points;
     path.GetPointsWorld(points);
     for (size_t i = 0; i + 1 < points.size(); ++i)
@@ -239,8 +248,9 @@ TEST_F(SplinePathTest, AWindowMovedOnByOnePointGivesExactlyWhatAFreshRebuildGive
         points[i].position = {0, 0.25f * static_cast<float>(i % 3), 1.5f * static_cast<float>(i)};
     path.SetPointsWorld(points);
     path.Rebuild();
-    for (int step = 0; step < 6; ++step) {
-        MoveWindowOn(path, {0, step % 2 ? 0.5f : -0.75f, 1.25f});
+    for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE(step);
+        MoveWindowOn(path, {0, step % 2 ? 0.5f : -0.75f, 1.25f}, step >= 3);
         ASSERT_TRUE(path.Carried(1));
         EXPECT_FALSE(path.Carried(0)); // its first point lost the neighbour behind it
         EXPECT_TRUE(path.Carried(path.segmentCount() - 3));

@@ -173,6 +173,7 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
         dynamics_->removeRigidBody(&body);
         b.inWorld = false;
     }
+    b.parked = false;
     b.dirty = false;
     b.scale = t.lossyScale();
     btTransform objectPose = ObjectPose(t);
@@ -246,10 +247,21 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
     b.owner.listens = (rb.object().hooks() & kHookTrigger) != 0;
     for (ColliderRecord* child : b.children)
         b.owner.listens = b.owner.listens || Listens(*child);
-    dynamics_->addRigidBody(&body, static_cast<int>(layers), -1);
-    if (!rb.useGravity()) body.setGravity(btVector3(0, 0, 0));
-    b.inWorld = true;
     b.syncedChanges = bodyChanges;
+    // A kinematic body without a collider or a joint touches nothing and moves nothing (the
+    // shards of a wall before it breaks): Bullet would still save its motion, box it and pair it
+    // at every step. It waits outside until it gets either, or a mass.
+    bool jointed =
+        std::any_of(joints_.begin(), joints_.end(), [&](const auto& j) { return j->a == &b || j->b == &b; });
+    b.parked = kinematic && b.children.empty() && !jointed;
+    if (!b.parked) EnterWorld(b);
+}
+
+void PhysicsScene::EnterWorld(BodyRecord& b) {
+    dynamics_->addRigidBody(b.body.get(), static_cast<int>(b.owner.layerBits), -1);
+    if (!b.rigidbody->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+    b.inWorld = true;
+    b.parked = false;
 }
 
 } // namespace Engine::internal

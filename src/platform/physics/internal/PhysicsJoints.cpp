@@ -27,6 +27,8 @@ void PhysicsScene::BuildJoint(JointRecord& record) {
     BodyRecord* a = BodyOn(joint.object());
     Rigidbody* connected = joint.connectedBody();
     BodyRecord* b = connected ? connected->record_ : nullptr;
+    for (BodyRecord* body : {a, b})
+        if (body && body->parked) EnterWorld(*body);
     if (!a || !a->inWorld || (connected && (!b || !b->inWorld)) || a == b) {
         pendingJoints_ = true; // tried again at the next sync
         return;

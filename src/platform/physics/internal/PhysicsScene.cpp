@@ -282,7 +282,8 @@ void PhysicsScene::Changed(Joint& joint) {
 
 BodyRecord* PhysicsScene::Flushed(const Rigidbody& rigidbody) {
     BodyRecord* body = rigidbody.record_;
-    if (body && (body->dirty || !body->inWorld || bodiesChanged_ || !dirtyColliders_.empty())) {
+    if (body &&
+        (body->dirty || (!body->inWorld && !body->parked) || bodiesChanged_ || !dirtyColliders_.empty())) {
         Sync();
         body = rigidbody.record_;
     }

@@ -108,6 +108,7 @@ struct BodyRecord {
     Vec3 offsetPosition;
     Quat offsetRotation;
     bool inWorld = false;
+    bool parked = false; // built, and kept out of the world while it can touch nothing
     bool dirty = true;
     bool kinematic = false; // as built
     bool driven = false;    // the game wrote its velocity or pushed it: it stays awake
@@ -201,6 +202,8 @@ private:
     [[nodiscard]] bool UpToDate() const;
     // Whether something joined, left, changed shape, body or layer since the last full sync.
     [[nodiscard]] bool Rearranged() const;
+    // The same, but for the layers of colliders already in place.
+    [[nodiscard]] bool Restructured() const;
     void SyncOne(ColliderRecord& record);
     void FullSync();
     void IndexBodies();
@@ -212,8 +215,10 @@ private:
     void Place(ColliderRecord& record);
     void BuildShape(ColliderRecord& record);
     void PushCollider(ColliderRecord& record);
+    void RefitBox(ColliderRecord& record);
     void SyncBody(BodyRecord& body);
     void RebuildBody(BodyRecord& body);
+    void EnterWorld(BodyRecord& body);
     void PushBody(BodyRecord& body);
     void Pull();
     void BuildJoint(JointRecord& joint);

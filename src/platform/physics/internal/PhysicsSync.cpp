@@ -64,8 +64,12 @@ bool PhysicsScene::UpToDate() const {
     return !refitPending_ && Transform::watchedChangeCount() == syncedChanges_ && !Rearranged();
 }
 
+bool PhysicsScene::Restructured() const {
+    return stale_ || bodiesChanged_ || refilter_ || !dirtyColliders_.empty();
+}
+
 bool PhysicsScene::Rearranged() const {
-    if (stale_ || bodiesChanged_ || refilter_ || !dirtyColliders_.empty()) return true;
+    if (Restructured()) return true;
     for (const LayerWatch& watch : layers_)
         if (*watch.layer != watch.seen) return true;
     return false;
@@ -98,10 +102,10 @@ void PhysicsScene::SyncLayers(uint32_t mask) {
     if (!dirtyColliders_.empty() || Rearranged()) Sync();
 }
 
-// A collider's bounds need only it, and the body it moves with, brought up to date.
+// A collider's bounds need only it, and the body it moves with, brought up to date; the other
+// colliders' layers, which only a walk over all of them finds changed, wait for the next sync.
 void PhysicsScene::SyncOne(ColliderRecord& record) {
-    if (UpToDate()) return;
-    if (Rearranged()) {
+    if (Restructured()) {
         Sync();
         return;
     }
@@ -114,7 +118,7 @@ void PhysicsScene::SyncOne(ColliderRecord& record) {
         }
         SyncBody(*body);
     }
-    if (!dirtyColliders_.empty() || Rearranged()) Sync();
+    if (Restructured()) Sync();
 }
 
 void PhysicsScene::Sync() {
@@ -189,7 +193,7 @@ void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
         }
         record.refit = false;
         record.mesh->Update(mesh, record.scale);
-        if (record.inWorld) dynamics_->updateSingleAabb(record.object.get());
+        if (record.inWorld) RefitBox(record);
     }
     if (!moved) return;
     record.syncedChanges = changes;
@@ -211,6 +215,26 @@ void PhysicsScene::PushCollider(ColliderRecord& record) {
     if (!record.inWorld) return;
     record.object->setWorldTransform(ColliderPose(*record.collider));
     dynamics_->updateSingleAabb(record.object.get());
+}
+
+// A mesh refitted in place (a road whose window moves on at every step) keeps a broadphase box a
+// quarter of its length larger than the mesh, moved only when the mesh leaves it. Bullet keeps a
+// box that stays put among the static ones, which it never tests against each other; one moved at
+// every step was tested against every static box along its length, at every step, to find pairs
+// that no body is in.
+void PhysicsScene::RefitBox(ColliderRecord& record) {
+    btBroadphaseProxy* proxy = record.object->getBroadphaseHandle();
+    if (!proxy) return;
+    btVector3 lo, hi;
+    record.Shape()->getAabb(record.object->getWorldTransform(), lo, hi);
+    const btVector3 &boxLo = proxy->m_aabbMin, &boxHi = proxy->m_aabbMax;
+    if (boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && hi.x() <= boxHi.x() &&
+        hi.y() <= boxHi.y() && hi.z() <= boxHi.z())
+        return;
+    btVector3 size = hi - lo;
+    btScalar pad = 0.25f * std::max(size.x(), std::max(size.y(), size.z())) + 1;
+    btVector3 padding(pad, pad, pad);
+    broadphase_->setAabb(proxy, lo - padding, hi + padding, dispatcher_.get());
 }
 
 void PhysicsScene::SyncBody(BodyRecord& body) {

@@ -25,7 +25,8 @@ public:
         build(mesh, false, lo, hi);
         leafOf_.assign(triangles, -1);
         parent_.assign(static_cast<size_t>(m_curNodeIndex), -1);
-        stale_.assign(static_cast<size_t>(m_curNodeIndex), 0);
+        changed_.clear();
+        changed_.reserve(triangles);
         for (int i = 0; i < m_curNodeIndex; ++i) {
             const btOptimizedBvhNode& node = m_contiguousNodes[i];
             if (node.m_escapeIndex == -1) {
@@ -42,24 +43,24 @@ public:
         int i = leafOf_[triangle];
         m_contiguousNodes[i].m_aabbMinOrg = min;
         m_contiguousNodes[i].m_aabbMaxOrg = max;
-        for (int p = parent_[static_cast<size_t>(i)]; p >= 0 && !stale_[static_cast<size_t>(p)];
-             p = parent_[static_cast<size_t>(p)])
-            stale_[static_cast<size_t>(p)] = 1;
+        changed_.push_back(i);
     }
 
-    // Children follow their parent in the array, so a backwards pass sees them first.
+    // The boxes on the way from each changed leaf to the root, from their children. A box shared
+    // by two ways is made again by the later one, after all of its changed children: a road moves
+    // on by a few leaves a step out of a thousand nodes, which a pass over the whole tree cost.
     void Refit() {
-        for (int i = m_curNodeIndex - 1; i >= 0; --i) {
-            if (!stale_[static_cast<size_t>(i)]) continue;
-            stale_[static_cast<size_t>(i)] = 0;
-            const btOptimizedBvhNode& left = m_contiguousNodes[i + 1];
-            const btOptimizedBvhNode& right = m_contiguousNodes[RightOf(i)];
-            btOptimizedBvhNode& node = m_contiguousNodes[i];
-            node.m_aabbMinOrg = left.m_aabbMinOrg;
-            node.m_aabbMinOrg.setMin(right.m_aabbMinOrg);
-            node.m_aabbMaxOrg = left.m_aabbMaxOrg;
-            node.m_aabbMaxOrg.setMax(right.m_aabbMaxOrg);
-        }
+        for (int leaf : changed_)
+            for (int i = parent_[static_cast<size_t>(leaf)]; i >= 0; i = parent_[static_cast<size_t>(i)]) {
+                const btOptimizedBvhNode& left = m_contiguousNodes[i + 1];
+                const btOptimizedBvhNode& right = m_contiguousNodes[RightOf(i)];
+                btOptimizedBvhNode& node = m_contiguousNodes[i];
+                node.m_aabbMinOrg = left.m_aabbMinOrg;
+                node.m_aabbMinOrg.setMin(right.m_aabbMinOrg);
+                node.m_aabbMaxOrg = left.m_aabbMaxOrg;
+                node.m_aabbMaxOrg.setMax(right.m_aabbMaxOrg);
+            }
+        changed_.clear();
     }
 
     [[nodiscard]] const btOptimizedBvhNode& root() const { return m_contiguousNodes[0]; }
@@ -72,7 +73,7 @@ private:
 
     std::vector<int> leafOf_; // node of each triangle
     std::vector<int> parent_;
-    std::vector<uint8_t> stale_;
+    std::vector<int> changed_; // leaves set since the last refit
 };
 
 class RingBvhShape : public btBvhTriangleMeshShape {
@@ -170,11 +171,12 @@ bool RowRingShape::SameRow(const Vec3* row, size_t slot) const {
     return std::memcmp(row, ring_.data() + slot * width_, width_ * sizeof(Vec3)) == 0;
 }
 
-// How many rows the mesh moved on: the middle row found that many slots further on, or none.
+// How many rows the mesh moved on: the middle row found that many slots further on, or none. A
+// middle row laid anew asks the rows at a quarter and three quarters.
 size_t RowRingShape::FindShift(const Vec3* vertices) const {
-    size_t probe = rows_ / 2;
-    for (size_t k = 0; probe + k < rows_; ++k)
-        if (SameRow(vertices + probe * width_, Slot(probe + k))) return k;
+    for (size_t probe : {rows_ / 2, rows_ / 4, rows_ - 1 - rows_ / 4})
+        for (size_t k = 0; probe + k < rows_; ++k)
+            if (SameRow(vertices + probe * width_, Slot(probe + k))) return k;
     return 0;
 }
 
