@@ -28,12 +28,12 @@ set(BULLET_LIBRARIES "${prefix}/lib/libBulletDynamics.a" "${prefix}/lib/libBulle
                      "${prefix}/lib/libLinearMath.a")
 
 # The game throws and catches (bad content, bad saves); wasm needs that asked for everywhere.
-add_compile_options(-fexceptions)
+add_compile_options(-fwasm-exceptions)
 # clang (emscripten's compiler) also warns of private fields kept but never read, which g++ does
 # not: the game keeps a few such fields on purpose.
 add_compile_options(-Wno-unused-private-field)
 # WebGL2 is GLES 3.0: its functions are linked in both programs (the node one never draws).
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3)
 set(RIMEWAY_CONTENT_DIR "/content")
 
 # The page's program: WebGL2 through the GLES 3.0 path, saves in IndexedDB, the content packed.
