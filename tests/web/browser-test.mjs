@@ -143,7 +143,7 @@ async function main() {
     if (!fs.existsSync(path.join(site, f))) fail(`${path.join(site, f)} is missing: run scripts/web first`);
   fs.mkdirSync(out, { recursive: true });
   const server = await serve();
-  const url = `http://127.0.0.1:${server.address().port}/?trace&dpr=1`;
+  const url = `http://127.0.0.1:${server.address().port}/?trace`;
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--autoplay-policy=user-gesture-required', `--window-size=${width},${height}`];
   // Chromium's sandbox cannot start as root; anyone else keeps it.
@@ -184,6 +184,7 @@ async function main() {
     if (!lines) fail('dragging down never lengthened the spacing past 0.26');
     console.log(`browser-test: dragging down lengthened it to ${Math.max(...spacings(lines.slice(turned))).toFixed(3)}`);
     const heap = await page.evaluate(() => Module.HEAP8.length);
+    const drawn = await page.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`);
 
     // The attempt count is a preference kept in the data folder: after a reload it is read back.
     await sleep(1000);
@@ -198,7 +199,7 @@ async function main() {
     const total = gz.reduce((sum, [, n]) => sum + n, 0);
     const mb = (n) => (n / 1048576).toFixed(2);
     console.log(`browser-test: figures at ${width}x${height}: ready ${Math.round(readyMs)} ms, ` +
-      `tap-to-start ${first.tapToStartMs} ms after the page opened, ${fps.toFixed(1)} frames per second (median), ` +
+      `tap-to-start ${first.tapToStartMs} ms after the page opened, ${fps.toFixed(1)} frames per second (median, drawn at ${drawn}), ` +
       `wasm heap ${mb(heap)} MB, gzipped ${gz.map(([f, n]) => `${f} ${mb(n)}`).join(', ')}, total ${mb(total)} MB`);
     console.log(`browser-test: screenshot ${path.relative(root, path.join(out, 'race.png'))}`);
     console.log('browser-test: PASS');
