@@ -69,7 +69,7 @@ void OpponentRoadHandler::Start() {
     points.reserve(static_cast<size_t>(computer->pointCount()));
 
     nextSpawnInterval = IceRoad::kFirstIcicleInterval;
-    pathplacementDistance = kRestSpacing;
+    pathplacementDistance = restSpacing;
 
     Managers::EventManager& bus = Managers::EventManager::Instance();
     bus.ONLevelStart.Subscribe(this, &OpponentRoadHandler::OnLevelStart);
@@ -80,7 +80,7 @@ void OpponentRoadHandler::Start() {
 void OpponentRoadHandler::Update() {
     CheckObstacles();
     verticalOffset += axis / static_cast<float>(sensitivity);
-    IceRoad::Relax(verticalOffset, refY, pathplacementDistance, refDistance, onSpeedBoost, kRestSpacing,
+    IceRoad::Relax(verticalOffset, refY, pathplacementDistance, refDistance, onSpeedBoost, restSpacing,
                    world().time().deltaTime);
 }
 
@@ -257,7 +257,7 @@ void OpponentRoadHandler::OnStopGenerating() {
 
 void OpponentRoadHandler::OnSpeedBoost(bool b) {
     onSpeedBoost = b;
-    float v = b ? kBoostSpacing : kRestSpacing;
+    float v = b ? kBoostSpacing : restSpacing;
     opponentController->OnSpeedChange(v);
     roadVisualizer->SetSpeed(v * kScrollPerSpacing);
     pathplacementDistance = v;
