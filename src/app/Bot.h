@@ -29,10 +29,10 @@ class World;
 // and 4.5. Obstacles in view are watched as a player watches them: where their shapes stand and,
 // for those that swing or slide, the rhythm they keep; for each one ahead it picks the height,
 // over or under, that leaves the skater the most room as it goes by, and lays the road's front
-// there before the front reaches it (ObstacleWatch). At the wall it aims for one of the panels it can reach,
-// a pick of its own that varies with the seed (WallRunUp). Near the edge of the screen it holds still for a
-// frame, lifts and puts the finger down again in the middle. The same seed and content give the
-// same run.
+// there before the front reaches it (ObstacleWatch). At the wall it aims for one of the panels it
+// can reach, a pick of its own that varies with the seed (WallRunUp). Near the edge of the screen
+// it holds still for a frame, lifts and puts the finger down again in the middle. The same seed
+// and content give the same run; BotScene keeps what it has found of the scene.
 class Bot : public Engine::FrameSystem {
 public:
     static constexpr int kOrder = 2000; // after the cameras have placed the view

@@ -1,6 +1,6 @@
-// A whole race of the second level with the bot at the controls (the first level, the tutorial,
-// holds no hammer): the obstacles of every kind that it meets and how many it gets past, the events of a win
-// from the end point to the level's end, and the wall panels it flies into over a few seeds.
+// A whole race of the second level with the bot at the controls (the tutorial holds no hammer):
+// the obstacles of every kind that it meets and how many it gets past, the events of a win from
+// the end point to the level's end, and the wall panels it flies into over a few seeds.
 #include "ProgramRun.h"
 
 #include <nlohmann/json.hpp>
