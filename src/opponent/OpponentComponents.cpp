@@ -6,6 +6,7 @@
 #include "opponent/OpponentCollisionController.h"
 #include "opponent/OpponentController.h"
 #include "opponent/OpponentInfoSetter.h"
+#include "opponent/OpponentPace.h"
 #include "opponent/OpponentRandomizer.h"
 #include "opponent/OpponentRoadHandler.h"
 #include "opponent/OpponentRoadVisualizer.h"
@@ -27,6 +28,8 @@ void RegisterOpponentComponents(Engine::ComponentRegistry& registry) {
     registry.Register<OutfitPart>("OutfitPart");
     registry.Register<OpponentInfoSetter>("OpponentInfoSetter");
     registry.Register<PlayerInfoController>("PlayerInfoController");
+    registry.Register<OpponentPace>("OpponentPace");
     FlagPictures::Register();
     ContentValidator::Add<OpponentRoadHandler>();
+    ContentValidator::Add<OpponentPace>();
 }

@@ -68,7 +68,7 @@ void OpponentRoadHandler::Start() {
     icicleTracker = t.GetChild(t.childCount() - 2)->object().weak();
 
     nextSpawnInterval = IceRoad::kFirstIcicleInterval;
-    pathplacementDistance = kRestSpacing;
+    pathplacementDistance = restSpacing;
 
     Managers::EventManager& bus = Managers::EventManager::Instance();
     bus.ONLevelStart.Subscribe(this, &OpponentRoadHandler::OnLevelStart);
@@ -79,7 +79,7 @@ void OpponentRoadHandler::Start() {
 void OpponentRoadHandler::Update() {
     CheckObstacles();
     verticalOffset += axis / static_cast<float>(sensitivity);
-    IceRoad::Relax(verticalOffset, refY, pathplacementDistance, refDistance, onSpeedBoost, kRestSpacing,
+    IceRoad::Relax(verticalOffset, refY, pathplacementDistance, refDistance, onSpeedBoost, restSpacing,
                    world().time().deltaTime);
 }
 
@@ -253,7 +253,7 @@ void OpponentRoadHandler::OnStopGenerating() {
 
 void OpponentRoadHandler::OnSpeedBoost(bool b) {
     onSpeedBoost = b;
-    float v = b ? kBoostSpacing : kRestSpacing;
+    float v = b ? kBoostSpacing : restSpacing;
     opponentController->OnSpeedChange(v);
     roadVisualizer->SetSpeed(v * kScrollPerSpacing);
     pathplacementDistance = v;

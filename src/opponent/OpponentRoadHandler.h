@@ -111,6 +111,9 @@ private:
 
 public:
     int sensitivity = 1; // divisor of `axis`: each frame adds axis / sensitivity to the slope
+    // Units the front advances per physics step at rest, outside a boost; a level's OpponentPace
+    // may set it.
+    float restSpacing = kRestSpacing;
     // Steer by where the obstacle ahead will be when the racer reaches it and by the free gap
     // above or below it, in place of the height table; the sweep then spans the whole band the
     // racer rides in.

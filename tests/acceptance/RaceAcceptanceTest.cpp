@@ -1,6 +1,6 @@
-// A whole race of the first level with the bot at the controls: the obstacles of every kind that
-// it meets and how many it gets past, the events of a win from the end point to the level's end,
-// and the wall panels it flies into over a few seeds.
+// A whole race of the second level with the bot at the controls (the tutorial holds no hammer):
+// the obstacles of every kind that it meets and how many it gets past, the events of a win from
+// the end point to the level's end, and the wall panels it flies into over a few seeds.
 #include "ProgramRun.h"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +17,7 @@ namespace {
 std::vector<nlohmann::json> Race(const TempDir& dir, int seed) {
     std::string name = "trace-" + std::to_string(seed) + ".jsonl";
     ProgramResult run = RunProgram(dir, RIMEWAY_BINARY,
-                                   {"sim", "--level", "1", "--bot", "--seed", std::to_string(seed),
+                                   {"sim", "--level", "2", "--bot", "--seed", std::to_string(seed),
                                     "--seconds", "60", "--until", "ONLevelEnd", "--trace", dir / name},
                                    {{"RIMEWAY_DATA_DIR", dir / ("data-" + std::to_string(seed))}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -43,7 +43,7 @@ TEST(RaceAcceptance, TheBotGetsPastObstaclesOfEveryKindAndItsWinsReachTheSummary
     std::map<std::string, Tally> kinds;
     std::set<int> multipliers;
     int wins = 0;
-    for (int seed = 1; seed <= 5; ++seed) { // seed 2 falls and seed 4 loses to the opponent
+    for (int seed = 1; seed <= 5; ++seed) { // seeds 1 and 3 lose to the opponent
         std::vector<nlohmann::json> trace = Race(dir, seed);
         for (const nlohmann::json& j : trace)
             if (j["k"] == "bot" && j.contains("obstacle")) {

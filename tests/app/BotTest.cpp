@@ -200,12 +200,12 @@ TEST_F(BotTest, AnObstacleThatComesUpAfterItsFirstLooksIsWatchedAndPassed) {
 // Heights of the road for one obstacle shape, the skater standing 1.6 tall on it.
 struct ClearCase {
     const char* what;
-    std::vector<Bot::Span> spans;
+    std::vector<ObstacleWatch::Span> spans;
     float current;
     float lowest, highest; // where the chosen height must fall
 };
 
-TEST(BotClearHeight, GoesOverOrUnderWhicheverLeavesRoomAndStaysNearestWhereItIs) {
+TEST(ObstacleWatchClearHeight, GoesOverOrUnderWhicheverLeavesRoomAndStaysNearestWhereItIs) {
     const ClearCase cases[] = {
         {"nothing in the way keeps the height", {}, 2.5f, 2.5f, 2.5f},
         {"a low wall is jumped", {{-1.6f, 2.2f}}, 1.0f, 2.9f, 5.7f},
@@ -217,7 +217,8 @@ TEST(BotClearHeight, GoesOverOrUnderWhicheverLeavesRoomAndStaysNearestWhereItIs)
         {"a tight squeeze takes the most room", {{-5, 0.5f}, {7.5f, 9}}, 3.0f, 3.0f, 5.7f},
     };
     for (const ClearCase& c : cases) {
-        float h = Bot::ClearHeight(c.spans.data(), static_cast<int>(c.spans.size()), c.current, 1.6f);
+        float h =
+            ObstacleWatch::ClearHeight(c.spans.data(), static_cast<int>(c.spans.size()), c.current, 1.6f);
         EXPECT_GE(h, c.lowest - 1e-3f) << c.what;
         EXPECT_LE(h, c.highest + 1e-3f) << c.what;
     }

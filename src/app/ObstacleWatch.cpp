@@ -1,0 +1,252 @@
+#include "app/ObstacleWatch.h"
+
+#include "app/BotScene.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "player/PlayerController.h"
+#include "track/Obstacle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The skater as the road carries it: this long and this wide.
+constexpr float kBodyHalfLength = 0.35f;
+constexpr float kBodyHalfWidth = 0.35f;
+constexpr float kRoomy = 0.7f;       // room above or below the skater that is enough
+constexpr float kFrontLead = 4;      // the front holds its height from this far before a shape
+constexpr float kTimingSlack = 0.3f; // seconds either side of a crossing of something that moves
+constexpr int kMaxSpans = 48;
+
+} // namespace
+
+ObstacleWatch::ObstacleWatch(Engine::World& world, BotScene& scene) : world_(world), scene_(scene) {
+    watched_.reserve(64);
+    fresh_.reserve(BotScene::kGatherRoom);
+    seen_.reserve(BotScene::kGatherRoom);
+}
+
+void ObstacleWatch::Forget() {
+    watched_.clear();
+    seen_.clear();
+    seenVersion_ = ~uint64_t{0};
+    lastPlayerTime_ = -1;
+    wasAlive_ = false;
+}
+
+float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
+    constexpr float kStep = 0.05f;
+    auto room = [&](float h) {
+        float least = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < count; ++i)
+            least = std::min(least, std::max(spans[i].low - (h + bodyHeight), h - spans[i].high));
+        return least;
+    };
+    float best = -std::numeric_limits<float>::infinity();
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f; h += kStep)
+        best = std::max(best, room(h));
+    float enough = std::min(best, kRoomy);
+    float chosen = current, nearest = std::numeric_limits<float>::infinity();
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f; h += kStep) {
+        if (room(h) < enough - 1e-4f) continue;
+        if (std::abs(h - current) < nearest) {
+            nearest = std::abs(h - current);
+            chosen = h;
+        }
+    }
+    return chosen;
+}
+
+void ObstacleWatch::Observe(Watched& w, const Engine::Bounds& b, double now) {
+    Vec3 step = b.center - w.last.center;
+    w.last = b;
+    if (std::abs(step.x) + std::abs(step.y) < 1e-5f) return;
+    if (!w.moves) {
+        // The axis it moves along most, judged by its first move: the other axis of a swinging
+        // ball turns twice in one swing.
+        w.moves = true;
+        w.axis = std::abs(step.x) > std::abs(step.y) ? 0 : 1;
+        w.previous = w.axis == 0 ? b.center.x : b.center.y;
+        return;
+    }
+    float v = w.axis == 0 ? b.center.x : b.center.y;
+    float delta = v - w.previous;
+    w.previous = v;
+    if (std::abs(delta) < 1e-5f) return;
+    int direction = delta > 0 ? 1 : -1;
+    if (w.direction != 0 && direction != w.direction && w.turns[1] < 0) {
+        if (w.turns[0] < 0) {
+            w.turns[0] = now;
+        } else {
+            w.turns[1] = now;
+        }
+    }
+    w.direction = direction;
+    if (w.turns[0] >= 0 && w.turns[1] < 0 && w.sampleCount < kSamples) {
+        w.samples[static_cast<size_t>(w.sampleCount)] = b;
+        w.sampleTimes[static_cast<size_t>(w.sampleCount)] = now;
+        ++w.sampleCount;
+    }
+}
+
+bool ObstacleWatch::Predict(const Watched& w, double t, Engine::Bounds& out) const {
+    if (!w.moves) {
+        out = w.last;
+        return true;
+    }
+    if (w.turns[1] < 0 || w.sampleCount == 0) return false;
+    // It swings to and fro: the way back retraces the way out.
+    double half = w.turns[1] - w.turns[0];
+    double u = std::fmod(t - w.turns[0], 2 * half);
+    if (u < 0) u += 2 * half;
+    if (u > half) u = 2 * half - u;
+    double at = w.turns[0] + u;
+    int i = 0;
+    while (i + 1 < w.sampleCount && w.sampleTimes[static_cast<size_t>(i + 1)] <= at)
+        ++i;
+    out = w.samples[static_cast<size_t>(i)];
+    return true;
+}
+
+float ObstacleWatch::PlanHeight(Watched& w, const PlayerController& player, float current) {
+    Vec3 p = player.transform().position();
+    double now = world_.time().time;
+    float speed = std::max(speed_, 5.0f);
+    double enter = now + (w.last.min().z - kBodyHalfLength - p.z) / speed;
+    double exit = now + (w.last.max().z + kBodyHalfLength - p.z) / speed;
+    if (w.moves) {
+        enter -= kTimingSlack;
+        exit += kTimingSlack;
+    }
+    std::array<Span, kMaxSpans> spans;
+    int count = 0;
+    double step = std::max((exit - enter) / (kMaxSpans - 1), 1.0 / 120);
+    for (double t = enter; t <= exit + 1e-6 && count < kMaxSpans; t += step) {
+        Engine::Bounds b;
+        if (!Predict(w, t, b)) {
+            // Its rhythm is not known yet: wherever it has been so far it may be again.
+            b = w.last;
+            if (w.moves) spans[static_cast<size_t>(count++)] = {-100, 100};
+            break;
+        }
+        if (b.max().x < p.x - kBodyHalfWidth || b.min().x > p.x + kBodyHalfWidth) continue;
+        spans[static_cast<size_t>(count++)] = {b.min().y, b.max().y};
+        if (!w.moves) break;
+    }
+    return ClearHeight(spans.data(), count, current, kBodyHeight);
+}
+
+void ObstacleWatch::Record(const Watched& w, bool passed) {
+    Engine::Trace& trace = world_.trace();
+    if (trace.Enabled())
+        trace.Begin("bot").Str("obstacle", ToString(w.kind)).Bool("passed", passed).Num("z", w.last.center.z);
+}
+
+void ObstacleWatch::Look(const PlayerController& player) {
+    LookAtObstacles(player);
+    float z = player.transform().position().z;
+    double t = world_.time().time;
+    if (lastPlayerTime_ >= 0 && t > lastPlayerTime_)
+        speed_ = static_cast<float>((z - lastPlayerZ_) / (t - lastPlayerTime_));
+    lastPlayerZ_ = z;
+    lastPlayerTime_ = t;
+    if (wasAlive_ && !player.isAlive) {
+        // Knocked down: whatever it ran into has switched off.
+        for (Watched& w : watched_) {
+            Engine::Collider* c = w.collider.Get();
+            if (w.done || !c || c->enabled()) continue;
+            w.done = true;
+            Record(w, false);
+        }
+    }
+    wasAlive_ = player.isAlive;
+}
+
+void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
+    double now = world_.time().time;
+    scene_.Index();
+    const std::vector<Engine::Weak<Obstacle>>& obstacles = scene_.obstacles();
+    if (seenVersion_ != scene_.version()) {
+        seenVersion_ = scene_.version();
+        seen_.assign(obstacles.size(), {});
+    }
+    fresh_.clear();
+    for (size_t i = 0; i < seen_.size(); ++i) {
+        SeenObstacle& seen = seen_[i];
+        Obstacle* obstacle = obstacles[i].Get();
+        if (!BotScene::Present(obstacle)) continue;
+        // Colliders are only ever appended after it, which regathers the scene: the first one
+        // stays the first until it goes.
+        Engine::Collider* collider = seen.collider.Get();
+        if (!collider || collider->destroyed()) {
+            collider = obstacle->object().GetComponent<Engine::Collider>();
+            seen.collider = Engine::WeakRef(collider);
+            seen.watched = -1;
+        }
+        if (!collider) continue;
+        Watched* known = nullptr;
+        if (seen.watched >= 0 && watched_[static_cast<size_t>(seen.watched)].collider.Get() == collider) {
+            known = &watched_[static_cast<size_t>(seen.watched)];
+        } else {
+            auto it = std::find_if(watched_.begin(), watched_.end(),
+                                   [collider](const Watched& w) { return w.collider.Get() == collider; });
+            if (it != watched_.end()) {
+                known = &*it;
+                seen.watched = static_cast<int>(it - watched_.begin());
+            }
+        }
+        Engine::Bounds b = collider->bounds();
+        if (!known) {
+            if (!collider->enabled() || !scene_.InView(b.center)) continue;
+            // Two obstacles sharing a collider are one thing to watch.
+            bool twice = std::any_of(fresh_.begin(), fresh_.end(),
+                                     [collider](const Fresh& f) { return f.collider == collider; });
+            if (!twice) fresh_.push_back({i, collider, b});
+            continue;
+        }
+        if (collider->enabled()) Observe(*known, b, now);
+    }
+    // Those first seen together are watched in scene order, the order a walk of the scene sees.
+    for (size_t i = 1; i < fresh_.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const Engine::Object& a = obstacles[fresh_[j].seen].Get()->object();
+            const Engine::Object& b = obstacles[fresh_[j - 1].seen].Get()->object();
+            if (&a == &b || !BotScene::SceneOrderBefore(a, b)) break;
+            std::swap(fresh_[j], fresh_[j - 1]);
+        }
+    for (const Fresh& f : fresh_) {
+        SeenObstacle& seen = seen_[f.seen];
+        seen.watched = static_cast<int>(watched_.size());
+        Watched& w = watched_.emplace_back();
+        w.collider = Engine::WeakRef(f.collider);
+        w.kind = obstacles[f.seen].Get()->type;
+        w.last = f.bounds;
+    }
+    float back = player.transform().position().z - kBodyHalfLength;
+    for (Watched& w : watched_) {
+        if (w.done || back <= w.last.max().z + 0.5f) continue;
+        w.done = true;
+        Record(w, true);
+    }
+}
+
+std::optional<float> ObstacleWatch::WantedHeight(const PlayerController& player, float frontZ,
+                                                 float frontHeight) {
+    Watched* next = nullptr;
+    for (Watched& w : watched_) {
+        if (w.done || frontZ > w.last.max().z + kFrontTail) continue;
+        if (frontZ >= w.last.min().z - kFrontLead) {
+            // The front is laying the road under it now.
+            if (!w.committed) {
+                w.committed = true;
+                w.height = PlanHeight(w, player, frontHeight);
+            }
+            return w.height;
+        }
+        if (!next || w.last.min().z < next->last.min().z) next = &w;
+    }
+    if (next) return PlanHeight(*next, player, frontHeight);
+    return std::nullopt;
+}
