@@ -277,10 +277,12 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
 
 void GlRenderer::Impl::DrawSky() {
     const SkyLook& look = light.sky;
+    int features = look.Features();
+    SkyProgram& sky = skies[static_cast<size_t>(features)];
     std::string error;
     if (!sky.shader.valid()) {
         if (sky.failed) return;
-        if (!BuildSky(error)) {
+        if (!BuildSky(features, error)) {
             Log("render: " + error);
             return;
         }
@@ -296,8 +298,8 @@ void GlRenderer::Impl::DrawSky() {
     glUniform3fv(sky.sunColor, 1, glm::value_ptr(sun));
     glUniform3f(sky.cloudColor, look.cloudColor.r, look.cloudColor.g, look.cloudColor.b);
     glUniform3f(sky.auroraColor, look.auroraColor.r, look.auroraColor.g, look.auroraColor.b);
-    glUniform4f(sky.shape, look.sunSize, look.exponent, look.clouds, look.stars);
-    glUniform4f(sky.motion, look.aurora, time, 0, 0);
+    glUniform4f(sky.shape, std::cos(look.sunSize), std::cos(look.sunSize * 0.8f), look.exponent, look.clouds);
+    glUniform4f(sky.motion, look.aurora, time, look.stars, 0);
     glUniform1i(sky.noise, 0);
     cloudNoise.Bind(0);
     glDisable(GL_CULL_FACE);

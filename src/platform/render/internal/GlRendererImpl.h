@@ -32,7 +32,7 @@ struct GlRenderer::Impl {
     bool gles = false;
     Window* window = nullptr;
     std::array<Program, static_cast<size_t>(Look::Count)> programs;
-    SkyProgram sky;
+    std::array<SkyProgram, SkyLook::kFeatureCombinations> skies; // by the features drawn
     unsigned emptyVao = 0;
     GlTexture white;
     GlTexture softDisc;
@@ -89,7 +89,7 @@ struct GlRenderer::Impl {
     // Programs are built when first drawn with, or one a frame while the drawn frames need no
     // more (a splash), so the first frame waits only for the programs it draws with.
     bool BuildProgram(Look look, std::string& error);
-    bool BuildSky(std::string& error);
+    bool BuildSky(int features, std::string& error);
     void BuildOneAhead();
     MeshEntry* MeshFor(const std::shared_ptr<const MeshData>& data, const MeshRenderer& r);
     // Material textures tile; sprites and interface images stop at their edges.

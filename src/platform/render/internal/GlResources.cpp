@@ -32,13 +32,15 @@ bool GlRenderer::Impl::BuildProgram(Look look, std::string& error) {
     return false;
 }
 
-bool GlRenderer::Impl::BuildSky(std::string& error) {
+bool GlRenderer::Impl::BuildSky(int features, std::string& error) {
+    SkyProgram& sky = skies[static_cast<size_t>(features)];
     if (sky.shader.valid()) return true;
-    if (sky.failed || !sky.shader.Build("Sky", "", SkyShader::kVertex, SkyShader::kFragment, gles, error)) {
+    if (sky.failed || !sky.shader.Build("Sky", SkyShader::Defines(features), SkyShader::kVertex,
+                                        SkyShader::kFragment, gles, error)) {
         sky.failed = true;
         return false;
     }
-    auto at = [this](const char* name) { return sky.shader.Location(name); };
+    auto at = [&sky](const char* name) { return sky.shader.Location(name); };
     sky.inverseViewProj = at("uInverseViewProj"), sky.zenith = at("uZenith"), sky.horizon = at("uHorizon");
     sky.ground = at("uGround"), sky.sunDir = at("uSunDir"), sky.sunColor = at("uSunColor");
     sky.cloudColor = at("uCloudColor"), sky.auroraColor = at("uAuroraColor"), sky.shape = at("uShape");
@@ -53,7 +55,8 @@ void GlRenderer::Impl::BuildOneAhead() {
             if (!BuildProgram(static_cast<Look>(i), error)) Log("render: " + error);
             return;
         }
-    if (!sky.shader.valid() && !sky.failed && !BuildSky(error)) Log("render: " + error);
+    // A sky's program is built with the first frame it shows in: which of them later scenes
+    // draw is not known here.
 }
 
 bool GlRenderer::Impl::Build(std::string& error) {
