@@ -16,15 +16,16 @@ namespace Engine {
 
 using namespace internal;
 
-bool GlRenderer::Impl::BuildProgram(Look look, std::string& error) {
+bool GlRenderer::Impl::BuildProgram(Look look, bool textured, std::string& error) {
     static const char* const names[] = {"Standard", "Ice", "Glass", "Glow", "Unlit"};
     static const char* const defines[] = {"#define LIT\n", "#define ICE\n", "#define GLASS\n",
                                           "#define GLOW\n", "#define UNLIT\n"};
     auto i = static_cast<size_t>(look);
-    Program& p = programs[i];
+    Program& p = programs[2 * i + (textured ? 1 : 0)];
     if (p.shader.valid()) return true;
+    std::string define = std::string(defines[i]) + (textured ? "#define TEXTURED\n" : "");
     if (!p.failed &&
-        p.shader.Build(names[i], defines[i], GlSceneShader::kVertex, GlSceneShader::kFragment, gles, error)) {
+        p.shader.Build(names[i], define, GlSceneShader::kVertex, GlSceneShader::kFragment, gles, error)) {
         p.Locate();
         return true;
     }
@@ -50,18 +51,23 @@ bool GlRenderer::Impl::BuildSky(int features, std::string& error) {
 
 void GlRenderer::Impl::BuildOneAhead() {
     std::string error;
-    for (size_t i = 0; i < programs.size(); ++i)
+    for (size_t i = 0; i < programs.size(); ++i) {
+        auto look = static_cast<Look>(i / 2);
+        bool textured = i % 2 == 1;
+        // Textured lit surfaces are rare: they build when first drawn.
+        if (textured && look != Look::Unlit && look != Look::Glow) continue;
         if (!programs[i].shader.valid() && !programs[i].failed) {
-            if (!BuildProgram(static_cast<Look>(i), error)) Log("render: " + error);
+            if (!BuildProgram(look, textured, error)) Log("render: " + error);
             return;
         }
+    }
     // A sky's program is built with the first frame it shows in: which of them later scenes
     // draw is not known here.
 }
 
 bool GlRenderer::Impl::Build(std::string& error) {
     // The interface's program now: it draws every first frame, and it proves the shared source.
-    if (!BuildProgram(Look::Unlit, error)) return false;
+    if (!BuildProgram(Look::Unlit, true, error)) return false;
     std::vector<uint8_t> noise;
     SkyShader::CloudNoise(128, noise);
     cloudNoise.Create(128, 128, noise.data(), true);
