@@ -167,7 +167,7 @@ void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height,
     // Front to back among opaque things, and few program changes.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.look != b.look) return a.look < b.look;
-        bool texturedA = a.texture != nullptr, texturedB = b.texture != nullptr;
+        bool texturedA = Textured(a), texturedB = Textured(b);
         return texturedA != texturedB ? texturedB : a.distance < b.distance;
     });
     DrawItems(opaque);
@@ -230,7 +230,7 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
     GLenum frontFace = 0;
     const glm::mat4 identity(1);
     for (const DrawItem& item : items) {
-        bool textured = item.texture != nullptr;
+        bool textured = Textured(item);
         if (item.look != current || textured != currentTextured) {
             current = item.look;
             currentTextured = textured;
@@ -256,9 +256,10 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
         float smoothness = item.look == Look::Ice ? std::max(item.surface.x, 0.8f) : item.surface.x;
         glUniform4f(program->surface, item.surface.x, item.surface.y, item.surface.z,
                     std::exp2(3 + 8 * smoothness));
-        if (textured && item.texture != boundTexture) {
-            boundTexture = item.texture;
-            item.texture->Bind(0);
+        const GlTexture* texture = item.texture ? item.texture : &white;
+        if (textured && texture != boundTexture) {
+            boundTexture = texture;
+            texture->Bind(0);
         }
         if (cullSet != (item.twoSided ? 0 : 1)) {
             cullSet = item.twoSided ? 0 : 1;

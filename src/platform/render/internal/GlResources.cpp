@@ -54,8 +54,8 @@ void GlRenderer::Impl::BuildOneAhead() {
     for (size_t i = 0; i < programs.size(); ++i) {
         auto look = static_cast<Look>(i / 2);
         bool textured = i % 2 == 1;
-        // Textured lit surfaces are rare: they build when first drawn.
-        if (textured && look != Look::Unlit && look != Look::Glow) continue;
+        // Textured lit surfaces are rare: they build when first drawn; unlit is always textured.
+        if (textured ? look != Look::Unlit && look != Look::Glow : look == Look::Unlit) continue;
         if (!programs[i].shader.valid() && !programs[i].failed) {
             if (!BuildProgram(look, textured, error)) Log("render: " + error);
             return;
