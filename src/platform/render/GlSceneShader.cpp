@@ -56,6 +56,14 @@ vec3 Fog(vec3 colour, float distance) {
     return mix(colour, uFogColor, clamp((distance - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z);
 }
 
+// sin(x) to within 0.001: a parabola through each half wave, bent towards the sine. A software
+// rasteriser's own sine is several times the work.
+float Wave(float x) {
+    float t = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    float y = 4.0 * t * (1.0 - abs(t));
+    return y + 0.225 * y * (abs(y) - 1.0);
+}
+
 float Hash(vec3 p) {
     p = fract(p * vec3(0.1031, 0.1030, 0.0973));
     p += dot(p, p.yxz + 33.33);
@@ -71,7 +79,7 @@ void main() {
 #if defined(UNLIT)
     fragColor = vec4(Fog(base.rgb + uEmission, length(toCamera)), base.a);
 #elif defined(GLOW)
-    float pulse = 1.15 + 0.2 * sin(uTime * 6.0);
+    float pulse = 1.15 + 0.2 * Wave(uTime * 6.0);
     fragColor = vec4(Fog(base.rgb * pulse + uEmission, length(toCamera)), base.a);
 #else
     vec3 n = normalize(vNormal);
@@ -90,7 +98,7 @@ void main() {
 #if defined(ICE)
     // Cool and glossy, with streaks along the road that move with its uv, fine frost across it
     // and the sky mirrored in it, strongest at grazing angles.
-    float streak = smoothstep(0.72, 1.0, sin(vUv.y * 9.0 + sin(vUv.x * 5.0) * 1.5) * 0.5 + 0.5);
+    float streak = smoothstep(0.72, 1.0, Wave(vUv.y * 9.0 + Wave(vUv.x * 5.0) * 1.5) * 0.5 + 0.5);
     float frost = Hash(floor(vec3(vUv * vec2(24.0, 6.0), 1.0)));
     albedo = mix(albedo * vec3(0.72, 0.88, 1.0), vec3(0.95, 0.98, 1.0), streak * 0.45 + frost * 0.06);
     smoothness = max(smoothness, 0.8);
@@ -110,7 +118,7 @@ void main() {
     // Glints: a few tiny sparks on a fine grid over the surface, twinkling.
     vec3 grid = vWorld * 14.0;
     float spark = step(0.992, Hash(floor(grid))) * smoothstep(0.25, 0.0, length(fract(grid.xz) - 0.5));
-    colour += vec3(spark * (0.6 + 0.4 * sin(uTime * 7.0 + Hash(floor(grid) + 7.0) * 30.0)));
+    colour += vec3(spark * (0.6 + 0.4 * Wave(uTime * 7.0 + Hash(floor(grid) + 7.0) * 30.0)));
 #endif
 #if defined(GLASS)
     alpha = clamp(alpha + fresnel * 0.5 + highlight, 0.0, 1.0);

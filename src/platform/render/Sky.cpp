@@ -119,6 +119,14 @@ uniform vec4 uShape;   // cos of the sun disc's radius, cos of 0.8 of it, expone
 uniform vec4 uMotion;  // aurora, time, stars, 0
 uniform sampler2D uNoise; // tiling cloudy noise in red, made once on the CPU; cheaper than computing it here
 
+// sin(x) to within 0.001: a parabola through each half wave, bent towards the sine. A software
+// rasteriser's own sine is several times the work.
+float Wave(float x) {
+    float t = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    float y = 4.0 * t * (1.0 - abs(t));
+    return y + 0.225 * y * (abs(y) - 1.0);
+}
+
 float Hash(vec2 p) {
     p = fract(p * vec2(123.34, 456.21));
     p += dot(p, p + 45.32);
@@ -154,7 +162,7 @@ void main() {
         vec2 id = floor(cell);
         float star = step(1.0 - 0.04 * uMotion.z, Hash(id));
         float dot_ = smoothstep(0.3, 0.05, length(fract(cell) - 0.5));
-        float twinkle = 0.65 + 0.35 * sin(time * 2.5 + Hash(id + 3.1) * 40.0);
+        float twinkle = 0.65 + 0.35 * Wave(time * 2.5 + Hash(id + 3.1) * 40.0);
         colour += vec3(star * dot_ * twinkle * smoothstep(0.03, 0.2, h));
     }
 #endif
