@@ -166,7 +166,9 @@ void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height,
     glDepthMask(GL_TRUE);
     // Front to back among opaque things, and few program changes.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.look != b.look ? a.look < b.look : a.distance < b.distance;
+        if (a.look != b.look) return a.look < b.look;
+        bool texturedA = Textured(a), texturedB = Textured(b);
+        return texturedA != texturedB ? texturedB : a.distance < b.distance;
     });
     DrawItems(opaque);
     if (first && light.hasSky) DrawSky();
@@ -185,12 +187,12 @@ void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height,
     glFrontFace(GL_CCW);
 }
 
-Program* GlRenderer::Impl::Use(Look look) {
-    Program& p = programs[static_cast<size_t>(look)];
+Program* GlRenderer::Impl::Use(Look look, bool textured) {
+    Program& p = programs[2 * static_cast<size_t>(look) + (textured ? 1 : 0)];
     if (!p.shader.valid()) {
         std::string error;
         if (p.failed) return nullptr;
-        if (!BuildProgram(look, error)) {
+        if (!BuildProgram(look, textured, error)) {
             Log("render: " + error);
             return nullptr;
         }
@@ -207,7 +209,8 @@ Program* GlRenderer::Impl::Use(Look look) {
         glUniform3f(p.zenith, sky.zenith.r, sky.zenith.g, sky.zenith.b);
         glUniform3f(p.horizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
         glUniform3f(p.ground, sky.ground.r, sky.ground.g, sky.ground.b);
-        glUniform4f(p.fog, light.fogStart, light.fogEnd, light.fog ? 1.0f : 0.0f, 0);
+        glUniform4f(p.fog, light.fogStart, 1 / std::max(light.fogEnd - light.fogStart, 0.001f),
+                    light.fog ? 1.0f : 0.0f, 0);
         glUniform3fv(p.fogColor, 1, glm::value_ptr(light.fogColor));
         glUniform1f(p.time, time);
         glUniform1i(p.texture, 0);
@@ -217,6 +220,7 @@ Program* GlRenderer::Impl::Use(Look look) {
 
 void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
     Look current = Look::Count;
+    bool currentTextured = false;
     Program* program = nullptr;
     Blend blend = Blend::Opaque;
     bool blendSet = false;
@@ -226,9 +230,11 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
     GLenum frontFace = 0;
     const glm::mat4 identity(1);
     for (const DrawItem& item : items) {
-        if (item.look != current) {
+        bool textured = Textured(item);
+        if (item.look != current || textured != currentTextured) {
             current = item.look;
-            program = Use(item.look);
+            currentTextured = textured;
+            program = Use(item.look, textured);
         }
         if (!program) continue;
         if (!blendSet || item.blend != blend) {
@@ -246,9 +252,12 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
         glUniform4fv(program->uvTransform, 1, glm::value_ptr(item.uvTransform));
         glUniform4f(program->color, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform3fv(program->emission, 1, glm::value_ptr(item.emission));
-        glUniform4fv(program->surface, 1, glm::value_ptr(item.surface));
+        // Ice is at least this glossy; the power of its highlight follows from the gloss.
+        float smoothness = item.look == Look::Ice ? std::max(item.surface.x, 0.8f) : item.surface.x;
+        glUniform4f(program->surface, item.surface.x, item.surface.y, item.surface.z,
+                    std::exp2(3 + 8 * smoothness));
         const GlTexture* texture = item.texture ? item.texture : &white;
-        if (texture != boundTexture) {
+        if (textured && texture != boundTexture) {
             boundTexture = texture;
             texture->Bind(0);
         }
@@ -277,10 +286,12 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
 
 void GlRenderer::Impl::DrawSky() {
     const SkyLook& look = light.sky;
+    int features = look.Features();
+    SkyProgram& sky = skies[static_cast<size_t>(features)];
     std::string error;
     if (!sky.shader.valid()) {
         if (sky.failed) return;
-        if (!BuildSky(error)) {
+        if (!BuildSky(features, error)) {
             Log("render: " + error);
             return;
         }
@@ -296,8 +307,8 @@ void GlRenderer::Impl::DrawSky() {
     glUniform3fv(sky.sunColor, 1, glm::value_ptr(sun));
     glUniform3f(sky.cloudColor, look.cloudColor.r, look.cloudColor.g, look.cloudColor.b);
     glUniform3f(sky.auroraColor, look.auroraColor.r, look.auroraColor.g, look.auroraColor.b);
-    glUniform4f(sky.shape, look.sunSize, look.exponent, look.clouds, look.stars);
-    glUniform4f(sky.motion, look.aurora, time, 0, 0);
+    glUniform4f(sky.shape, std::cos(look.sunSize), std::cos(look.sunSize * 0.8f), look.exponent, look.clouds);
+    glUniform4f(sky.motion, look.aurora, time, look.stars, 0);
     glUniform1i(sky.noise, 0);
     cloudNoise.Bind(0);
     glDisable(GL_CULL_FACE);

@@ -34,7 +34,7 @@ layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform vec4 uSurface; // smoothness, metallic, rim, 0
+uniform vec4 uSurface; // smoothness, metallic, rim, highlight power
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;  // towards the sun
 uniform vec3 uSunColor;
@@ -42,19 +42,26 @@ uniform vec3 uAmbient;
 uniform vec3 uSkyZenith;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
-uniform vec4 uFog;     // start, end, on, 0
+uniform vec4 uFog;     // start, 1 / (end - start), 1 when on, 0
 uniform vec3 uFogColor;
 uniform float uTime;
 
 vec3 Environment(vec3 r) {
     float h = r.y;
-    return h >= 0.0 ? mix(uSkyHorizon, uSkyZenith, sqrt(h)) : mix(uSkyHorizon, uSkyGround, sqrt(-h));
+    return mix(uSkyHorizon, h >= 0.0 ? uSkyZenith : uSkyGround, sqrt(abs(h)));
 }
 
-vec3 Fog(vec3 colour) {
-    if (uFog.z < 0.5) return colour;
-    float d = distance(uCameraPos, vWorld);
-    return mix(colour, uFogColor, clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0));
+// A software rasteriser works out both sides of a branch, so fog off is a weight of 0.
+vec3 Fog(vec3 colour, float distance) {
+    return mix(colour, uFogColor, clamp((distance - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z);
+}
+
+// sin(x) to within 0.001: a parabola through each half wave, bent towards the sine. A software
+// rasteriser's own sine is several times the work.
+float Wave(float x) {
+    float t = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    float y = 4.0 * t * (1.0 - abs(t));
+    return y + 0.225 * y * (abs(y) - 1.0);
 }
 
 float Hash(vec3 p) {
@@ -64,16 +71,23 @@ float Hash(vec3 p) {
 }
 
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv) * vColour;
+    vec4 base = uColor * vColour;
+#if defined(TEXTURED)
+    base *= texture(uTexture, vUv);
+#endif
+    vec3 toCamera = uCameraPos - vWorld;
 #if defined(UNLIT)
-    fragColor = vec4(Fog(base.rgb + uEmission), base.a);
+    fragColor = vec4(Fog(base.rgb + uEmission, length(toCamera)), base.a);
 #elif defined(GLOW)
-    float pulse = 1.15 + 0.2 * sin(uTime * 6.0);
-    fragColor = vec4(Fog(base.rgb * pulse + uEmission), base.a);
+    float pulse = 1.15 + 0.2 * Wave(uTime * 6.0);
+    fragColor = vec4(Fog(base.rgb * pulse + uEmission, length(toCamera)), base.a);
 #else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCameraPos - vWorld);
+    // One square root gives both the way to the eye and the distance the fog needs.
+    float squared = dot(toCamera, toCamera);
+    float inverse = inversesqrt(squared);
+    vec3 v = toCamera * inverse;
     float smoothness = uSurface.x, metallic = uSurface.y, rim = uSurface.z;
     float facing = max(dot(n, v), 0.0);
     float fresnel = pow(1.0 - facing, 4.0);
@@ -84,7 +98,7 @@ void main() {
 #if defined(ICE)
     // Cool and glossy, with streaks along the road that move with its uv, fine frost across it
     // and the sky mirrored in it, strongest at grazing angles.
-    float streak = smoothstep(0.72, 1.0, sin(vUv.y * 9.0 + sin(vUv.x * 5.0) * 1.5) * 0.5 + 0.5);
+    float streak = smoothstep(0.72, 1.0, Wave(vUv.y * 9.0 + Wave(vUv.x * 5.0) * 1.5) * 0.5 + 0.5);
     float frost = Hash(floor(vec3(vUv * vec2(24.0, 6.0), 1.0)));
     albedo = mix(albedo * vec3(0.72, 0.88, 1.0), vec3(0.95, 0.98, 1.0), streak * 0.45 + frost * 0.06);
     smoothness = max(smoothness, 0.8);
@@ -96,8 +110,7 @@ void main() {
     vec3 ambient = uAmbient * mix(0.8, 1.05, n.y * 0.5 + 0.5);
     vec3 light = ambient + uSunColor * wrap * wrap * 0.55;
     vec3 h = normalize(uSunDir + v);
-    float power = exp2(3.0 + 8.0 * smoothness);
-    float highlight = pow(max(dot(n, h), 0.0), power) * smoothness * smoothstep(0.0, 0.2, ndl);
+    float highlight = pow(max(dot(n, h), 0.0), uSurface.w) * smoothness * smoothstep(0.0, 0.2, ndl);
     vec3 tint = mix(vec3(1.0), albedo, metallic);
     vec3 reflection = Environment(reflect(-v, n));
     vec3 colour = albedo * diffuseWeight * light + tint * (uSunColor * highlight * 1.4 + reflection * reflectWeight);
@@ -105,7 +118,7 @@ void main() {
     // Glints: a few tiny sparks on a fine grid over the surface, twinkling.
     vec3 grid = vWorld * 14.0;
     float spark = step(0.992, Hash(floor(grid))) * smoothstep(0.25, 0.0, length(fract(grid.xz) - 0.5));
-    colour += vec3(spark * (0.6 + 0.4 * sin(uTime * 7.0 + Hash(floor(grid) + 7.0) * 30.0)));
+    colour += vec3(spark * (0.6 + 0.4 * Wave(uTime * 7.0 + Hash(floor(grid) + 7.0) * 30.0)));
 #endif
 #if defined(GLASS)
     alpha = clamp(alpha + fresnel * 0.5 + highlight, 0.0, 1.0);
@@ -113,7 +126,7 @@ void main() {
     // A soft shoulder instead of a hard clip keeps bright surfaces shaded.
     vec3 over = max(colour - 0.8, 0.0);
     colour = min(colour, 0.8) + over / (1.0 + over * 2.5);
-    fragColor = vec4(Fog(colour + uEmission), alpha);
+    fragColor = vec4(Fog(colour + uEmission, squared * inverse), alpha);
 #endif
 }
 )";

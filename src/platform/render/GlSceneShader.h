@@ -8,7 +8,8 @@ namespace Engine {
 //   GLASS   lit, see-through, brighter and more opaque at grazing angles
 //   GLOW    unlit and pulsing, for what should catch the eye (boosts)
 //   UNLIT   colour times texture (text, sprites, particles, trails, lines)
-// All of them fog with distance. Vertices carry position, normal, uv and colour.
+// All of them fog with distance. Vertices carry position, normal, uv and colour. TEXTURED reads
+// the texture; without it the texture is taken as white, which saves a texture read per pixel.
 struct GlSceneShader {
     static const char* const kVertex;
     static const char* const kFragment;

@@ -3,6 +3,7 @@
 #include "platform/core/Rgba.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -31,6 +32,11 @@ struct SkyLook {
     float aurora = 0;
     Rgba auroraColor{0.3f, 1.0f, 0.6f};
 
+    // What of the sky is drawn at all; each has its own program, as a software rasteriser would
+    // otherwise work out every part for every pixel and throw most of it away.
+    enum Feature { kSun = 1, kClouds = 2, kStars = 4, kAurora = 8, kFeatureCombinations = 16 };
+    [[nodiscard]] int Features() const;
+
     [[nodiscard]] static SkyLook From(const Material& material);
 };
 
@@ -39,6 +45,8 @@ struct SkyLook {
 struct SkyShader {
     static const char* const kVertex;
     static const char* const kFragment;
+    // The lines that turn on what `features` (of SkyLook::Feature) names.
+    static std::string Defines(int features);
     // The tiling noise the clouds and polar lights are drawn from: `size` x `size` RGBA, the
     // value in every colour channel.
     static void CloudNoise(int size, std::vector<uint8_t>& rgba);

@@ -55,7 +55,10 @@ bool FitsVertexColour(const Rgba& c) {
 void PlaceVertices(const std::vector<GlVertex>& piece, const glm::mat4& model, const Rgba& color,
                    std::vector<GlVertex>& out) {
     glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+    // Colours fit a vertex colour here (FitsVertexColour), so the product needs no clamp.
     const float tint[4] = {color.r, color.g, color.b, color.a};
+    bool tinted = tint[0] != 1 || tint[1] != 1 || tint[2] != 1 || tint[3] != 1;
+    out.reserve(out.size() + piece.size());
     for (GlVertex v : piece) {
         glm::vec3 at = glm::vec3(model * glm::vec4(v.position[0], v.position[1], v.position[2], 1));
         glm::vec3 n = normalMatrix * glm::vec3(v.normal[0], v.normal[1], v.normal[2]);
@@ -63,8 +66,9 @@ void PlaceVertices(const std::vector<GlVertex>& piece, const glm::mat4& model, c
         if (length > 0) n /= length;
         v.position[0] = at.x, v.position[1] = at.y, v.position[2] = at.z;
         v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
-        for (int k = 0; k < 4; ++k)
-            v.colour[k] = Byte(static_cast<float>(v.colour[k]) / 255.0f * tint[k]);
+        if (tinted)
+            for (int k = 0; k < 4; ++k)
+                v.colour[k] = static_cast<uint8_t>(static_cast<float>(v.colour[k]) * tint[k] + 0.5f);
         out.push_back(v);
     }
 }
@@ -73,31 +77,40 @@ bool StaticBatches::Offer(const Renderer& r, const MeshData& mesh, const DrawIte
                           int64_t pass) {
     const Rgba& c = item.color;
     if (!FitsVertexColour(c)) return false;
-    if (!mesh.IsValid() || !mesh.blendShapes.empty() || mesh.indices.empty()) return false;
 
+    // Everything the piece's batch and its vertices depend on, so an unchanged look can keep both.
     uint64_t look =
         MixBits(MixBits(MixBits(Mix(0, reinterpret_cast<uintptr_t>(&mesh)), mesh.version), item.model), c);
+    look = MixBits(MixBits(MixBits(MixBits(look, item.emission), item.surface), item.uvTransform),
+                   reinterpret_cast<uintptr_t>(item.texture));
+    look =
+        Mix(look, static_cast<uint64_t>(item.look) * 4 + (item.twoSided ? 2 : 0) + (item.reversed ? 1 : 0));
     auto [it, added] = still_.try_emplace(&r);
     Still& s = it->second;
-    if (added || s.life.lock() != r.life() || s.look != look) {
-        s = Still{r.life(), look, frame};
+    if (added || s.look != look || s.life.lock() != r.life()) {
+        // The mesh is checked once for each look, which takes in its version.
+        bool fits = mesh.IsValid() && mesh.blendShapes.empty() && !mesh.indices.empty();
+        s = Still{r.life(), look, frame, fits, nullptr};
         return false;
     }
-    if (frame - s.since < kStillFrames) return false;
+    if (!s.fits || frame - s.since < kStillFrames) return false;
 
-    bool front = false;
-    glm::vec3 at = glm::vec3(item.model[3]);
-    Key key{BatchKeyOf(item, front), {RegionOf(at.x), RegionOf(at.y), RegionOf(at.z)}};
-    std::unique_ptr<Batch>& slot = batches_[key];
-    if (!slot) {
-        slot = std::make_unique<Batch>();
-        slot->item = item;
-        slot->item.model = glm::mat4(1);
-        slot->item.color = {1, 1, 1, 1};
-        slot->item.reversed = front;
-        slot->item.mesh = &slot->mesh;
+    if (!s.batch) {
+        bool front = false;
+        glm::vec3 at = glm::vec3(item.model[3]);
+        Key key{BatchKeyOf(item, front), {RegionOf(at.x), RegionOf(at.y), RegionOf(at.z)}};
+        std::unique_ptr<Batch>& slot = batches_[key];
+        if (!slot) {
+            slot = std::make_unique<Batch>();
+            slot->item = item;
+            slot->item.model = glm::mat4(1);
+            slot->item.color = {1, 1, 1, 1};
+            slot->item.reversed = front;
+            slot->item.mesh = &slot->mesh;
+        }
+        s.batch = slot.get();
     }
-    Batch& batch = *slot;
+    Batch& batch = *s.batch;
     if (batch.pass != pass) {
         batch.pass = pass;
         batch.pieces.clear();
@@ -149,9 +162,13 @@ void StaticBatches::Finish(const std::array<Plane, 6>& frustum, glm::vec3 camera
 }
 
 void StaticBatches::Forget(int64_t frame) {
+    size_t before = batches_.size();
     std::erase_if(batches_,
                   [frame](const auto& kv) { return frame - kv.second->lastUsed > kForgetAfterFrames; });
     std::erase_if(still_, [](const auto& kv) { return kv.second.life.expired(); });
+    if (batches_.size() != before)
+        for (auto& [renderer, still] : still_)
+            still.batch = nullptr;
 }
 
 bool DynamicBatches::Offer(const std::vector<GlVertex>& vertices, const std::vector<uint32_t>& indices,

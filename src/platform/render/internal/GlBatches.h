@@ -37,10 +37,13 @@ public:
     static constexpr float kRegion = 32;        // world units along each axis of a region
 
 private:
+    struct Batch;
     struct Still {
         std::weak_ptr<Life> life;
-        uint64_t look = 0; // what it was drawn as last: placement, mesh and colour
-        int64_t since = 0; // the frame that look was first seen
+        uint64_t look = 0;      // what it was drawn as last: placement, mesh, colour and surface
+        int64_t since = 0;      // the frame that look was first seen
+        bool fits = false;      // its mesh can join a batch
+        Batch* batch = nullptr; // the batch it joins, once looked up
     };
     struct Piece {
         const MeshData* mesh;

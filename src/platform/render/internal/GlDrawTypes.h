@@ -234,6 +234,13 @@ struct DrawItem {
     int order = 0; // gathering order, the last tie-break of a sort
 };
 
+// Whether an item is drawn with its look's textured program. The unlit one always reads its
+// texture (white when it has none): the interface needs it from the first frame, and a second
+// unlit program would only add to that frame's building.
+inline bool Textured(const DrawItem& item) {
+    return item.texture != nullptr || item.look == Look::Unlit;
+}
+
 } // namespace internal
 
 } // namespace Engine

@@ -130,7 +130,7 @@ void GlRenderer::Impl::RenderInterface(World& world, int width, int height) {
     cameraPos = {0, 0, 1};
     light.fog = false;
     ++pass;
-    Program* unlit = Use(Look::Unlit);
+    Program* unlit = Use(Look::Unlit, true);
     if (!unlit) return;
     Program& p = *unlit;
     glDisable(GL_DEPTH_TEST);

@@ -31,8 +31,9 @@ struct GlRenderer::Impl {
     bool ready = false;
     bool gles = false;
     Window* window = nullptr;
-    std::array<Program, static_cast<size_t>(Look::Count)> programs;
-    SkyProgram sky;
+    // By look, untextured then textured.
+    std::array<Program, 2 * static_cast<size_t>(Look::Count)> programs;
+    std::array<SkyProgram, SkyLook::kFeatureCombinations> skies; // by the features drawn
     unsigned emptyVao = 0;
     GlTexture white;
     GlTexture softDisc;
@@ -88,8 +89,8 @@ struct GlRenderer::Impl {
     bool Build(std::string& error);
     // Programs are built when first drawn with, or one a frame while the drawn frames need no
     // more (a splash), so the first frame waits only for the programs it draws with.
-    bool BuildProgram(Look look, std::string& error);
-    bool BuildSky(std::string& error);
+    bool BuildProgram(Look look, bool textured, std::string& error);
+    bool BuildSky(int features, std::string& error);
     void BuildOneAhead();
     MeshEntry* MeshFor(const std::shared_ptr<const MeshData>& data, const MeshRenderer& r);
     // Material textures tile; sprites and interface images stop at their edges.
@@ -118,7 +119,7 @@ struct GlRenderer::Impl {
     void DrawItems(std::vector<DrawItem>& items);
     void DrawSky();
     // Null when the look's program does not build; its draws are skipped.
-    Program* Use(Look look);
+    Program* Use(Look look, bool textured);
 };
 
 } // namespace Engine

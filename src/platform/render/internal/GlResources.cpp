@@ -16,15 +16,16 @@ namespace Engine {
 
 using namespace internal;
 
-bool GlRenderer::Impl::BuildProgram(Look look, std::string& error) {
+bool GlRenderer::Impl::BuildProgram(Look look, bool textured, std::string& error) {
     static const char* const names[] = {"Standard", "Ice", "Glass", "Glow", "Unlit"};
     static const char* const defines[] = {"#define LIT\n", "#define ICE\n", "#define GLASS\n",
                                           "#define GLOW\n", "#define UNLIT\n"};
     auto i = static_cast<size_t>(look);
-    Program& p = programs[i];
+    Program& p = programs[2 * i + (textured ? 1 : 0)];
     if (p.shader.valid()) return true;
+    std::string define = std::string(defines[i]) + (textured ? "#define TEXTURED\n" : "");
     if (!p.failed &&
-        p.shader.Build(names[i], defines[i], GlSceneShader::kVertex, GlSceneShader::kFragment, gles, error)) {
+        p.shader.Build(names[i], define, GlSceneShader::kVertex, GlSceneShader::kFragment, gles, error)) {
         p.Locate();
         return true;
     }
@@ -32,13 +33,15 @@ bool GlRenderer::Impl::BuildProgram(Look look, std::string& error) {
     return false;
 }
 
-bool GlRenderer::Impl::BuildSky(std::string& error) {
+bool GlRenderer::Impl::BuildSky(int features, std::string& error) {
+    SkyProgram& sky = skies[static_cast<size_t>(features)];
     if (sky.shader.valid()) return true;
-    if (sky.failed || !sky.shader.Build("Sky", "", SkyShader::kVertex, SkyShader::kFragment, gles, error)) {
+    if (sky.failed || !sky.shader.Build("Sky", SkyShader::Defines(features), SkyShader::kVertex,
+                                        SkyShader::kFragment, gles, error)) {
         sky.failed = true;
         return false;
     }
-    auto at = [this](const char* name) { return sky.shader.Location(name); };
+    auto at = [&sky](const char* name) { return sky.shader.Location(name); };
     sky.inverseViewProj = at("uInverseViewProj"), sky.zenith = at("uZenith"), sky.horizon = at("uHorizon");
     sky.ground = at("uGround"), sky.sunDir = at("uSunDir"), sky.sunColor = at("uSunColor");
     sky.cloudColor = at("uCloudColor"), sky.auroraColor = at("uAuroraColor"), sky.shape = at("uShape");
@@ -48,17 +51,23 @@ bool GlRenderer::Impl::BuildSky(std::string& error) {
 
 void GlRenderer::Impl::BuildOneAhead() {
     std::string error;
-    for (size_t i = 0; i < programs.size(); ++i)
+    for (size_t i = 0; i < programs.size(); ++i) {
+        auto look = static_cast<Look>(i / 2);
+        bool textured = i % 2 == 1;
+        // Textured lit surfaces are rare: they build when first drawn; unlit is always textured.
+        if (textured ? look != Look::Unlit && look != Look::Glow : look == Look::Unlit) continue;
         if (!programs[i].shader.valid() && !programs[i].failed) {
-            if (!BuildProgram(static_cast<Look>(i), error)) Log("render: " + error);
+            if (!BuildProgram(look, textured, error)) Log("render: " + error);
             return;
         }
-    if (!sky.shader.valid() && !sky.failed && !BuildSky(error)) Log("render: " + error);
+    }
+    // A sky's program is built with the first frame it shows in: which of them later scenes
+    // draw is not known here.
 }
 
 bool GlRenderer::Impl::Build(std::string& error) {
     // The interface's program now: it draws every first frame, and it proves the shared source.
-    if (!BuildProgram(Look::Unlit, error)) return false;
+    if (!BuildProgram(Look::Unlit, true, error)) return false;
     std::vector<uint8_t> noise;
     SkyShader::CloudNoise(128, noise);
     cloudNoise.Create(128, 128, noise.data(), true);
