@@ -38,19 +38,26 @@ void ObstacleWatch::Forget() {
 
 float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
     constexpr float kStep = 0.05f;
+    constexpr size_t kHeights = 128; // more than the band holds steps of kStep
     auto room = [&](float h) {
         float least = std::numeric_limits<float>::infinity();
         for (int i = 0; i < count; ++i)
             least = std::min(least, std::max(spans[i].low - (h + bodyHeight), h - spans[i].high));
         return least;
     };
+    // Each height's room is worked out once and read by both passes.
+    std::array<float, kHeights> rooms;
+    size_t heights = 0;
     float best = -std::numeric_limits<float>::infinity();
-    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f; h += kStep)
-        best = std::max(best, room(h));
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f && heights < kHeights; h += kStep) {
+        rooms[heights] = room(h);
+        best = std::max(best, rooms[heights++]);
+    }
     float enough = std::min(best, kRoomy);
     float chosen = current, nearest = std::numeric_limits<float>::infinity();
-    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f; h += kStep) {
-        if (room(h) < enough - 1e-4f) continue;
+    float h = kLowestRoad;
+    for (size_t i = 0; i < heights; ++i, h += kStep) {
+        if (rooms[i] < enough - 1e-4f) continue;
         if (std::abs(h - current) < nearest) {
             nearest = std::abs(h - current);
             chosen = h;
@@ -121,9 +128,9 @@ float ObstacleWatch::PlanHeight(Watched& w, const PlayerController& player, floa
         exit += kTimingSlack;
     }
     std::array<Span, kMaxSpans> spans;
-    int count = 0;
+    int count = 0, taken = 0; // spans kept, and the samples that reached them
     double step = std::max((exit - enter) / (kMaxSpans - 1), 1.0 / 120);
-    for (double t = enter; t <= exit + 1e-6 && count < kMaxSpans; t += step) {
+    for (double t = enter; t <= exit + 1e-6 && taken < kMaxSpans; t += step) {
         Engine::Bounds b;
         if (!Predict(w, t, b)) {
             // Its rhythm is not known yet: wherever it has been so far it may be again.
@@ -132,7 +139,13 @@ float ObstacleWatch::PlanHeight(Watched& w, const PlayerController& player, floa
             break;
         }
         if (b.max().x < p.x - kBodyHalfWidth || b.min().x > p.x + kBodyHalfWidth) continue;
-        spans[static_cast<size_t>(count++)] = {b.min().y, b.max().y};
+        ++taken;
+        // A swing holds each sampled place for several steps; one span each is enough.
+        Span span{b.min().y, b.max().y};
+        if (count > 0 && spans[static_cast<size_t>(count - 1)].low == span.low &&
+            spans[static_cast<size_t>(count - 1)].high == span.high)
+            continue;
+        spans[static_cast<size_t>(count++)] = span;
         if (!w.moves) break;
     }
     return ClearHeight(spans.data(), count, current, kBodyHeight);
