@@ -126,7 +126,12 @@ bool PhysicsScene::PairWanted(const ProxyOwner& a, const ProxyOwner& b) const {
         layers = (layerMatrix_[std::countr_zero(bits)] & b.layerBits) != 0;
     if (!layers) return false;
     if (a.body && a.body == b.body) return false;
-    if (a.trigger || b.trigger) return (a.body || b.body) && (a.listens || b.listens);
+    if (a.trigger || b.trigger) {
+        // A rig does not sense itself: a skater's body passes through its own ragdoll's bones,
+        // which are triggers until it falls, at every step.
+        if (a.body && b.body && a.body->rig == b.body->rig) return false;
+        return (a.body || b.body) && (a.listens || b.listens);
+    }
     return (a.isBody && !a.body->kinematic) || (b.isBody && !b.body->kinematic);
 }
 
