@@ -218,4 +218,22 @@ TEST_F(ContactTest, ARigSensesNoneOfItsOwnTriggersButAllOthers) {
     EXPECT_EQ(rivalLog.triggers, (std::vector<std::string>{"arm"}));
 }
 
+// The scene's pools of contacts hold a few races' worth; a pile bigger than that still touches,
+// its further contacts taken from the heap.
+TEST_F(ContactTest, MoreContactsThanThePoolsHoldAllRest) {
+    Object& ground = Make("ground", {0, -0.5f, 0});
+    Box(ground, {100, 1, 100});
+    std::vector<Object*> balls;
+    for (int i = 0; i < 300; ++i) {
+        Object& ball =
+            Make("ball", {static_cast<float>(i % 20) * 2 - 19, 0.6f, static_cast<float>(i / 20) * 2 - 15});
+        Ball(ball, 0.5f);
+        Body(ball);
+        balls.push_back(&ball);
+    }
+    Step(50);
+    for (Object* ball : balls)
+        EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.02f);
+}
+
 } // namespace
