@@ -154,6 +154,7 @@ struct Level {
             renderer = nullptr;
             return;
         }
+        w.SetHasWindow(true); // particles are laid only in a world that is drawn
         // Let the particles and trails fill in.
         for (int i = 0; i < 90; ++i) {
             for (Object* root : w.Roots())

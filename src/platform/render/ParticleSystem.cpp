@@ -116,31 +116,38 @@ void ParticleSystem::StartCycle() {
 void ParticleSystem::Spawn() {
     if (alive_ >= capacity()) return;
     Particle& p = pool_[static_cast<size_t>(alive_++)];
+    p.age = 0;
+    p.lifetime = std::max(startLifetime, 1e-4f);
     // A direction inside the cone, even over its solid angle.
     float spread = std::clamp(spreadAngle, 0.0f, 180.0f) * std::numbers::pi_v<float> / 180;
     float cosTheta = random_.Float(std::cos(spread), 1);
-    float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
     float phi = random_.Float(0, 2 * std::numbers::pi_v<float>);
+    float u = 0, a = 0, depth = 0;
+    if (shapeRadius > 0) {
+        u = random_.Float(-1, 1);
+        a = random_.Float(0, 2 * std::numbers::pi_v<float>);
+        depth = random_.Float(0, 1);
+    }
+    p.placed = world().meshesRead();
+    if (!p.placed) {
+        p.size = 0;
+        return;
+    }
+    float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
     const Transform& t = transform();
     Vec3 dir = t.forward() * cosTheta + (t.right() * std::cos(phi) + t.up() * std::sin(phi)) * sinTheta;
     Vec3 offset;
     if (shapeRadius > 0) {
-        float u = random_.Float(-1, 1), a = random_.Float(0, 2 * std::numbers::pi_v<float>);
         float ring = std::sqrt(std::max(0.0f, 1 - u * u));
-        offset =
-            Vec3(ring * std::cos(a), u, ring * std::sin(a)) * (shapeRadius * std::cbrt(random_.Float(0, 1)));
+        offset = Vec3(ring * std::cos(a), u, ring * std::sin(a)) * (shapeRadius * std::cbrt(depth));
     }
     p.position = t.position() + offset;
     p.velocity = dir * startSpeed;
-    p.age = 0;
-    p.lifetime = std::max(startLifetime, 1e-4f);
     p.size = startSize;
     p.color = startColor;
 }
 
-void ParticleSystem::Simulate(float dt) {
-    if (dt <= 0 || (alive_ == 0 && !emitting_)) return;
-    Vec3 fall = Vec3::Down() * (kGravity * gravityModifier * dt);
+void ParticleSystem::Age(float dt) {
     for (int i = 0; i < alive_;) {
         Particle& p = pool_[static_cast<size_t>(i)];
         p.age += dt;
@@ -148,13 +155,35 @@ void ParticleSystem::Simulate(float dt) {
             p = pool_[static_cast<size_t>(--alive_)]; // the last live one takes the place
             continue;
         }
+        ++i;
+    }
+}
+
+void ParticleSystem::Move(float dt) {
+    Vec3 fall = Vec3::Down() * (kGravity * gravityModifier * dt);
+    for (int i = 0; i < alive_;) {
+        Particle& p = pool_[static_cast<size_t>(i)];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = pool_[static_cast<size_t>(--alive_)];
+            continue;
+        }
+        ++i;
+        if (!p.placed) continue;
         p.velocity += fall;
         p.position += p.velocity * dt;
         float k = p.age / p.lifetime;
         p.size = startSize + (endSize - startSize) * k;
         p.color = Rgba::Lerp(startColor, endColor, k);
-        ++i;
     }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt <= 0 || (alive_ == 0 && !emitting_)) return;
+    if (world().meshesRead())
+        Move(dt);
+    else
+        Age(dt);
     if (emitting_) {
         time_ += dt;
         float cycle = std::max(duration, 1e-3f);

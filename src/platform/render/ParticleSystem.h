@@ -16,6 +16,8 @@ struct Particle {
     float lifetime = 1; // seconds it lives
     float size = 0;     // current diameter, world units
     Rgba color;         // current colour
+    // Emitted while nothing drew the world, it has no place: it ages with the others, unseen.
+    bool placed = true;
 };
 
 // A burst-and-stream emitter simulated on the game clock, drawn later as camera-facing quads with
@@ -28,6 +30,12 @@ struct Particle {
 // Play and Stop act on the child systems too (ParticleSystems on descendant objects) unless told
 // otherwise. A stopped system emits no more; its particles live out their lifetimes unless the
 // stop clears them.
+//
+// While nothing draws the world (World::meshesRead) only the particles' ages and lifetimes run, which
+// say how many live and when the system stops playing; their places, sizes and colours, read by the
+// drawing alone, are left. The generator draws the same numbers either way, so the particles
+// emitted once the world is drawn are those of a system drawn throughout; the ones emitted before
+// stay unseen (size 0) until they die.
 class ParticleSystem : public Renderer {
 public:
     // The most particles one system holds or bursts; content is held to it when it loads.
@@ -79,6 +87,9 @@ public:
 
 private:
     void EnsurePool();
+    // One step of the live particles: all of their state, or only the ages that end them.
+    void Move(float dt);
+    void Age(float dt);
     void Spawn();
     void StartCycle();
 

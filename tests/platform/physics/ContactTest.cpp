@@ -2,6 +2,8 @@
 
 #include "platform/physics/LayerMask.h"
 
+#include <algorithm>
+
 using namespace Engine;
 using namespace PhysicsTesting;
 
@@ -182,6 +184,56 @@ TEST_F(ContactTest, LayersTheMatrixKeepsApartNeitherTouchNorTrigger) {
     }
     Step(10);
     EXPECT_EQ(gateLog.triggers, (std::vector<std::string>{"solid"}));
+}
+
+// A skater and the bones of its ragdoll, triggers until it falls, form one rig: the skater passes
+// through its own bones at every step and hears nothing of them, while either side still hears
+// every trigger of the rest of the scene, the bones' listeners as well.
+TEST_F(ContactTest, ARigSensesNoneOfItsOwnTriggersButAllOthers) {
+    Object& skater = Make("skater", {});
+    Box(skater, {1, 2, 1});
+    Body(skater, false, false).SetVelocity({0, 0, 10});
+    auto& skaterLog = skater.AddComponent<ContactLog>();
+    Object& hips = Make("hips", {0, 0.3f, 0}, 0, &skater);
+    Body(hips, true);
+    Ball(hips, 0.3f, true);
+    Object& arm = Make("arm", {1, 0, 0}, 0, &hips);
+    Body(arm, true);
+    Ball(arm, 0.2f, true);
+    auto& armLog = arm.AddComponent<ContactLog>();
+    Object& coin = Make("coin", {0.5f, 0, 5}); // on the way of the skater, its hips and its arm
+    Ball(coin, 0.5f, true);
+    auto& coinLog = coin.AddComponent<ContactLog>();
+    Object& rival = Make("rival", {1.2f, 0.3f, 3}); // on the arm's way only
+    Box(rival, {0.5f, 0.5f, 0.5f});
+    Body(rival, false, false);
+    auto& rivalLog = rival.AddComponent<ContactLog>();
+
+    Step(50);
+    EXPECT_GT(skater.transform().position().z, 5.0f);
+    EXPECT_EQ(skaterLog.triggers, (std::vector<std::string>{"coin"}));
+    EXPECT_EQ(armLog.triggers, (std::vector<std::string>{"rival", "coin"}));
+    std::sort(coinLog.triggers.begin(), coinLog.triggers.end());
+    EXPECT_EQ(coinLog.triggers, (std::vector<std::string>{"arm", "hips", "skater"}));
+    EXPECT_EQ(rivalLog.triggers, (std::vector<std::string>{"arm"}));
+}
+
+// The scene's pools of contacts hold a few races' worth; a pile bigger than that still touches,
+// its further contacts taken from the heap.
+TEST_F(ContactTest, MoreContactsThanThePoolsHoldAllRest) {
+    Object& ground = Make("ground", {0, -0.5f, 0});
+    Box(ground, {100, 1, 100});
+    std::vector<Object*> balls;
+    for (int i = 0; i < 300; ++i) {
+        Object& ball =
+            Make("ball", {static_cast<float>(i % 20) * 2 - 19, 0.6f, static_cast<float>(i / 20) * 2 - 15});
+        Ball(ball, 0.5f);
+        Body(ball);
+        balls.push_back(&ball);
+    }
+    Step(50);
+    for (Object* ball : balls)
+        EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.02f);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ protected:
         if (!window_) GTEST_SKIP() << "no GL context: " << whyNot_;
         std::string error;
         ASSERT_TRUE(renderer().Attach(*window_, error)) << error;
+        world.SetMeshesPictured(true); // it takes pictures, as the screenshot command does
     }
     void TearDown() override {
         if (window_) renderer().Detach();

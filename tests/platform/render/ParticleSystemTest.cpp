@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <string>
+
 using namespace Engine;
 
 namespace {
@@ -145,6 +149,7 @@ TEST_F(ParticleSystemTest, OneShotPlaysUntilItsLastParticleDies) {
 }
 
 TEST_F(ParticleSystemTest, ParticlesMoveInWorldSpaceFadeAndFall) {
+    world.SetMeshesPictured(true);
     auto& ps = AddSystem("Beam");
     ps.spreadAngle = 0;
     ps.startSpeed = 2;
@@ -184,6 +189,7 @@ TEST_F(ParticleSystemTest, DrawsFromItsOwnGeneratorNotTheGames) {
     World reference;
     uint32_t expected = reference.random().Next();
 
+    world.SetMeshesPictured(true);
     auto& a = AddSystem("Sparkle");
     a.burstCount = 20;
     a.shapeRadius = 1;
@@ -193,6 +199,7 @@ TEST_F(ParticleSystemTest, DrawsFromItsOwnGeneratorNotTheGames) {
     EXPECT_EQ(world.random().Next(), expected);
 
     World again;
+    again.SetMeshesPictured(true);
     auto& b = again.CreateObject("Sparkle").AddComponent<ParticleSystem>();
     b.burstCount = 20;
     b.shapeRadius = 1;
@@ -205,5 +212,98 @@ TEST_F(ParticleSystemTest, DrawsFromItsOwnGeneratorNotTheGames) {
         EXPECT_EQ(a.particles()[i].velocity, b.particles()[i].velocity);
     }
 }
+
+struct UndrawnCase {
+    const char* name;
+    bool looping;
+    float emissionRate;
+    int burstCount;
+    int maxParticles;
+    float shapeRadius;
+};
+
+class ParticleUndrawnTest : public ::testing::TestWithParam<UndrawnCase> {};
+
+// With nothing to draw the world, particles only age: how many live, which die when, and whether the
+// system plays are those of a drawn one to the bit, frame by frame, and its generator has moved on
+// alike, so particles emitted once the world is drawn start where a drawn system's do.
+TEST_P(ParticleUndrawnTest, KeepsTheLivesAndTheDrawsOfADrawnSystem) {
+    const UndrawnCase& c = GetParam();
+    World drawn, undrawn;
+    drawn.SetMeshesPictured(true);
+    ParticleSystem* systems[2];
+    World* worlds[2] = {&drawn, &undrawn};
+    for (int w = 0; w < 2; ++w) {
+        auto& ps = worlds[w]->CreateObject("Spray").AddComponent<ParticleSystem>();
+        ps.looping = c.looping;
+        ps.duration = 0.4f;
+        ps.emissionRate = c.emissionRate;
+        ps.burstCount = c.burstCount;
+        ps.maxParticles = c.maxParticles;
+        ps.shapeRadius = c.shapeRadius;
+        ps.startLifetime = 0.3f;
+        ps.gravityModifier = 1;
+        worlds[w]->Frame(kFrame);
+        ps.Play();
+        systems[w] = &ps;
+    }
+    int most = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        float dt = kFrame * (1 + 0.5f * static_cast<float>(frame % 3)); // uneven frames
+        for (int w = 0; w < 2; ++w) {
+            systems[w]->transform().SetPosition({static_cast<float>(frame), 0, 0});
+            worlds[w]->Frame(dt);
+        }
+        const ParticleSystem& a = *systems[0];
+        const ParticleSystem& b = *systems[1];
+        ASSERT_EQ(a.particleCount(), b.particleCount()) << "frame " << frame;
+        most = std::max(most, a.particleCount());
+        EXPECT_EQ(a.isPlaying(), b.isPlaying());
+        EXPECT_EQ(a.isEmitting(), b.isEmitting());
+        EXPECT_EQ(a.time(), b.time());
+        for (int i = 0; i < a.particleCount(); ++i) {
+            EXPECT_EQ(a.particles()[i].age, b.particles()[i].age);
+            EXPECT_EQ(a.particles()[i].lifetime, b.particles()[i].lifetime);
+        }
+    }
+    EXPECT_GE(most, std::min(c.burstCount, c.maxParticles));
+    if (c.burstCount > c.maxParticles) {
+        EXPECT_EQ(most, c.maxParticles); // the pool was met
+    }
+
+    // Drawn from now on: what it emits is placed as the drawn system places it, what it emitted
+    // before stays unseen until it dies.
+    undrawn.SetMeshesPictured(true);
+    int placed = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        for (int w = 0; w < 2; ++w) {
+            systems[w]->Emit(2);
+            worlds[w]->Frame(kFrame);
+        }
+        ASSERT_EQ(systems[0]->particleCount(), systems[1]->particleCount());
+        placed = 0;
+        for (int i = 0; i < systems[0]->particleCount(); ++i) {
+            const Particle& a = systems[0]->particles()[i];
+            const Particle& b = systems[1]->particles()[i];
+            EXPECT_EQ(a.age, b.age);
+            if (!b.placed) {
+                EXPECT_EQ(b.size, 0.0f);
+                continue;
+            }
+            ++placed;
+            EXPECT_EQ(a.position, b.position);
+            EXPECT_EQ(a.velocity, b.velocity);
+            EXPECT_EQ(a.size, b.size);
+            EXPECT_EQ(a.color, b.color);
+        }
+    }
+    EXPECT_EQ(placed, systems[0]->particleCount()); // the unseen ones have all died
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParticleUndrawnTest,
+                         ::testing::Values(UndrawnCase{"Stream", true, 200, 5, 1000, 0},
+                                           UndrawnCase{"FullPool", true, 500, 20, 16, 0.5f},
+                                           UndrawnCase{"OneShot", false, 100, 10, 100, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -23,6 +23,11 @@ namespace {
 // Bullet's defaults (0.8 units and 1 radian per second) put slow sliders to sleep.
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
+// Bullet's pools of contact manifolds and pair algorithms, 4096 each by default (4.3 MB, all
+// touched when a scene is made). The busiest race of every level, seeds 1 to 5, keeps 71 at once;
+// a pool that runs out takes further ones from the heap.
+constexpr int kManifoldPool = 256;
+constexpr int kAlgorithmPool = 256;
 
 const ProxyOwner* OwnerOf(const btCollisionObject* object) {
     return object ? static_cast<const ProxyOwner*>(object->getUserPointer()) : nullptr;
@@ -81,7 +86,10 @@ JointRecord::~JointRecord() = default;
 PhysicsScene::PhysicsScene(World& world) : world_(world) {
     RouteBulletAllocations();
     layerMatrix_.fill(~0u);
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     auto broadphase = std::make_unique<btDbvtBroadphase>();
     // Pairs are found once, at the step, rather than at every move: the long road colliders,
@@ -126,7 +134,12 @@ bool PhysicsScene::PairWanted(const ProxyOwner& a, const ProxyOwner& b) const {
         layers = (layerMatrix_[std::countr_zero(bits)] & b.layerBits) != 0;
     if (!layers) return false;
     if (a.body && a.body == b.body) return false;
-    if (a.trigger || b.trigger) return (a.body || b.body) && (a.listens || b.listens);
+    if (a.trigger || b.trigger) {
+        // A rig does not sense itself: a skater's body passes through its own ragdoll's bones,
+        // which are triggers until it falls, at every step.
+        if (a.body && b.body && a.body->rig == b.body->rig) return false;
+        return (a.body || b.body) && (a.listens || b.listens);
+    }
     return (a.isBody && !a.body->kinematic) || (b.isBody && !b.body->kinematic);
 }
 

@@ -114,6 +114,9 @@ struct BodyRecord {
     bool driven = false;    // the game wrote its velocity or pushed it: it stays awake
     unsigned syncedChanges = 0;
     int depth = 0;
+    // The outermost body up the tree from this one, itself when none: a rig of bodies (a skater
+    // and its ragdoll's bones) shares it.
+    uint32_t rig = 0;
     Vec3 scale = Vec3::One();
     Vec3 stepVelocity; // before the last step, for collision reports
     bool stepActive = false;

@@ -32,6 +32,13 @@ void PhysicsScene::IndexBodies() {
         return x.first != y.first ? std::less<const Object*>()(x.first, y.first)
                                   : x.second->id < y.second->id;
     });
+    for (auto& b : bodies_) {
+        uint32_t rig = b->id;
+        for (const Transform* t = b->rigidbody->transform().parent(); t; t = t->parent())
+            if (const BodyRecord* above = BodyOn(t->object())) rig = above->id;
+        if (b->rig != rig && b->rig != 0) refilter_ = true;
+        b->rig = rig;
+    }
     std::sort(pullOrder_.begin(), pullOrder_.end(), [](const BodyRecord* x, const BodyRecord* y) {
         return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
     });
