@@ -154,6 +154,9 @@ int RunPlay(const PlayOptions& options) {
     auto played = std::make_shared<Played>();
     played->stats = options.stats;
     played->session = std::make_unique<Session>(run);
+    // The first scene is built before the window is known to exist: what it spawns (falling snow,
+    // say) is laid out for drawing from the start, as a window is what this run is for.
+    played->session->world().SetMeshesPictured(true);
     std::string error, openError;
     int openCode = 0;
     bool opened = false;
