@@ -6,10 +6,10 @@
 // The browser: $RIMEWAY_CHROMIUM, else chromium on the PATH. It is never downloaded.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build/web'));
@@ -32,24 +32,6 @@ function findChromium() {
     }
   }
   fail('no chromium on the PATH (set RIMEWAY_CHROMIUM to its program)');
-}
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
-
-// The page as a plain static server gives it.
-function serve() {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -142,7 +124,7 @@ async function main() {
   for (const f of ['index.html', 'rimeway.js', 'rimeway.wasm', 'rimeway.data'])
     if (!fs.existsSync(path.join(site, f))) fail(`${path.join(site, f)} is missing: run scripts/web first`);
   fs.mkdirSync(out, { recursive: true });
-  const server = await serve();
+  const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/?trace`;
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--autoplay-policy=user-gesture-required', `--window-size=${width},${height}`];

@@ -7,10 +7,10 @@
 // e.g. node tests/web/frame-cost.mjs build/web dpr=1   (QUERY is added to the page's address)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build/web'));
@@ -20,18 +20,7 @@ const width = 540;
 const height = 960;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((request, response) => {
-  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-  const file = path.join(site, name === '/' ? 'index.html' : name);
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const server = await serve(site);
 
 // Every process under the browser's, by the kind Chromium gives it (gpu-process, renderer, ...).
 function cpuMsByKind(browserPid) {

@@ -34,6 +34,16 @@ int RegionOf(float v) {
     return static_cast<int>(std::floor(v / StaticBatches::kRegion));
 }
 
+// A batch's pieces are placed and coloured already: the batch itself is drawn unmoved, in white.
+DrawItem BatchItem(const DrawItem& item, bool front, const GlMesh* mesh) {
+    DrawItem batched = item;
+    batched.model = glm::mat4(1);
+    batched.color = {1, 1, 1, 1};
+    batched.reversed = front;
+    batched.mesh = mesh;
+    return batched;
+}
+
 } // namespace
 
 BatchKey BatchKeyOf(const DrawItem& item, bool& front) {
@@ -102,11 +112,7 @@ bool StaticBatches::Offer(const Renderer& r, const MeshData& mesh, const DrawIte
         std::unique_ptr<Batch>& slot = batches_[key];
         if (!slot) {
             slot = std::make_unique<Batch>();
-            slot->item = item;
-            slot->item.model = glm::mat4(1);
-            slot->item.color = {1, 1, 1, 1};
-            slot->item.reversed = front;
-            slot->item.mesh = &slot->mesh;
+            slot->item = BatchItem(item, front, &slot->mesh);
         }
         s.batch = slot.get();
     }
@@ -178,11 +184,7 @@ bool DynamicBatches::Offer(const std::vector<GlVertex>& vertices, const std::vec
     std::unique_ptr<Batch>& slot = batches_[BatchKeyOf(item, front)];
     if (!slot) {
         slot = std::make_unique<Batch>();
-        slot->item = item;
-        slot->item.model = glm::mat4(1);
-        slot->item.color = {1, 1, 1, 1};
-        slot->item.reversed = front;
-        slot->item.mesh = nullptr;
+        slot->item = BatchItem(item, front, nullptr);
     }
     Batch& batch = *slot;
     if (batch.pass != pass) {
