@@ -2,16 +2,11 @@
 // at lines "#--"; the scene and the templates name the templates "@A" and "@B", which become
 // files named after their contents (the loader keeps a template once read, by its path).
 #include "Scratch.h"
-#include "platform/anim/AnimComponents.h"
-#include "platform/audio/AudioComponents.h"
+#include "platform/EngineComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Content.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/render/RenderComponents.h"
-#include "platform/spline/SplineComponents.h"
-#include "platform/ui/UiComponents.h"
 
 #include <cstdio>
 #include <functional>
@@ -44,12 +39,7 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The engine's own components: the game's check their content in `rimeway-edit validate`.
     Engine::ComponentRegistry& registry = Engine::ComponentRegistry::Instance();
-    Engine::RegisterSplineComponents(registry);
-    Engine::RegisterRenderComponents(registry);
-    Engine::RegisterAnimComponents(registry);
-    Engine::RegisterAudioComponents(registry);
-    Engine::RegisterUiComponents(registry);
-    Engine::RegisterPhysicsComponents(registry);
+    Engine::RegisterEngineComponents(registry);
     Engine::Content::SetDirectory(Scratch::Shared().str());
     return 0;
 }
