@@ -264,7 +264,9 @@ TEST(KillRelaunch, ThirtyKillsOfTwoGamesOnOneFolderNeverLoseACoinOrDamageTheFile
     if (Sqlite(dir, database, "SELECT value FROM prefs WHERE key = 'Coin'") != "40")
         GTEST_SKIP() << "needs the sqlite3 client";
     auto args = [&](int seed, const std::string& trace) {
-        return std::vector<std::string>{"sim",        "--bot", "--levels", "3",
+        // Levels enough that a game still runs at its kill moment when the machine gets quicker
+        // than it was while the reference level was timed.
+        return std::vector<std::string>{"sim",        "--bot", "--levels", "6",
                                         "--seconds",  "900",   "--seed",   std::to_string(seed),
                                         "--data-dir", data,    "--trace",  trace};
     };
@@ -285,7 +287,7 @@ TEST(KillRelaunch, ThirtyKillsOfTwoGamesOnOneFolderNeverLoseACoinOrDamageTheFile
     long long tracedChanges = 0;
     int kills = 0;
     constexpr int kKills = 30;
-    for (int cycle = 0; kills < kKills && cycle < kKills; ++cycle) {
+    for (int cycle = 0; kills < kKills && cycle < 2 * kKills; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         // Two games on the folder at once, each killed at a moment of its own.
         std::vector<std::pair<pid_t, double>> games;
@@ -321,7 +323,14 @@ TEST(KillRelaunch, ThirtyKillsOfTwoGamesOnOneFolderNeverLoseACoinOrDamageTheFile
         // game's total replacing the other's.
         for (const std::string& trace : traces)
             tracedChanges += TracedCoinChanges(trace);
-        EXPECT_GE(coins, 40 + tracedChanges);
+        EXPECT_GE(coins, 40 + tracedChanges) << [&] {
+            std::string logs;
+            for (int g = 0; g < 2; ++g) {
+                std::string name = dir / ("game" + std::to_string(cycle) + "-" + std::to_string(g));
+                logs += "\n" + name + ":\n" + ReadFile(name + ".err");
+            }
+            return logs;
+        }();
     }
     EXPECT_GE(kills, kKills) << "the runs ended before they could be killed";
     EXPECT_GT(tracedChanges, 0) << "no killed game had stored a win yet";

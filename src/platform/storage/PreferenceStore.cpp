@@ -110,7 +110,7 @@ void PreferenceStore::AttachMemory() {
 }
 
 bool PreferenceStore::Connect(const std::string& location, std::string& error, bool& damaged) {
-    if (!db_.Connect(location, error, damaged)) return false;
+    if (!db_.Connect(location, error, damaged, static_cast<int>(kOpeningLockWait.count()))) return false;
     db_.SetLockWait(static_cast<int>(lockWait_.count()));
     return true;
 }

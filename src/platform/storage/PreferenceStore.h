@@ -40,6 +40,8 @@ public:
     static constexpr std::chrono::milliseconds kRetryInterval{250};
     // At the end of a run a waiting write is worth a longer wait.
     static constexpr std::chrono::milliseconds kClosingLockWait{2000};
+    // Opening the file is worth as long: another game may be writing or checkpointing it.
+    static constexpr std::chrono::milliseconds kOpeningLockWait{2000};
 
     // An empty store in memory.
     PreferenceStore();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 using namespace Engine;
@@ -151,6 +152,31 @@ TEST(PreferenceStore, ALockedFileKeepsWritesInMemoryWithoutStallingAndStoresThem
     std::string trace = ReadFile(dir.File("trace.jsonl"));
     EXPECT_NE(trace.find(R"("key":"Coin","value":20,"add":10})"), std::string::npos) << trace;
     EXPECT_NE(trace.find(R"("key":"LastLevel","value":3})"), std::string::npos) << trace;
+}
+
+// Another game holding the whole file for a moment as the store opens (a checkpoint, or the
+// recovery of a log a killed game left) must not send this run's progress to memory.
+TEST(PreferenceStore, OpeningWaitsForAFileAnotherGameHoldsForAMoment) {
+    TempDir dir;
+    { PreferenceStore create(dir.str()); }
+    auto other = std::make_unique<OtherConnection>(dir.File("prefs.db"));
+    other->Exec("PRAGMA locking_mode=EXCLUSIVE");
+    other->Exec("BEGIN EXCLUSIVE");
+    other->Exec("INSERT INTO prefs VALUES('Coin', 'int', 5)");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->Exec("COMMIT");
+        other.reset();
+    });
+
+    testing::internal::CaptureStderr();
+    PreferenceStore store(dir.str());
+    std::string log = testing::internal::GetCapturedStderr();
+    release.join();
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(store.path(), dir.File("prefs.db"));
+    EXPECT_EQ(store.AddInt("Coin", 2), 7);
+    EXPECT_EQ(PreferenceStore(dir.str()).GetInt("Coin"), 7);
 }
 
 TEST(PreferenceStore, WritesStillWaitingWhenTheStoreClosesAreStoredThen) {

@@ -158,7 +158,7 @@ std::string MoveAside(const std::string& path) {
     }
 }
 
-bool PrefsDatabase::Connect(const std::string& location, std::string& error, bool& damaged) {
+bool PrefsDatabase::Connect(const std::string& location, std::string& error, bool& damaged, int lockWait) {
     Close();
     damaged = false;
     bool memory = location == kMemory;
@@ -181,6 +181,9 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
     };
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db_, 1);
+    // Before the first query: a game that finds the file locked for a moment would otherwise keep
+    // its whole run in memory.
+    sqlite3_busy_timeout(db_, lockWait);
     SaveSync::WatchCommits(db_);
 
     std::string value;

@@ -38,8 +38,9 @@ public:
 
     // Opens `location` (":memory:" for a store in memory) and readies the statements. On failure
     // nothing stays open, and `damaged` says whether the file's contents are at fault (as against
-    // the disk, the folder or a lock).
-    bool Connect(const std::string& location, std::string& error, bool& damaged);
+    // the disk, the folder or a lock). Opening waits up to `lockWait` milliseconds for a lock
+    // another game on the folder holds.
+    bool Connect(const std::string& location, std::string& error, bool& damaged, int lockWait);
     void Close();
     [[nodiscard]] bool open() const { return db_ != nullptr; }
     void SetLockWait(int milliseconds);
