@@ -180,6 +180,8 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
         return false;
     };
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    if (!memory && !made && HeaderIsForeign(location))
+        return fail(SQLITE_NOTADB, sqlite3_errstr(SQLITE_NOTADB));
     sqlite3_extended_result_codes(db_, 1);
     SaveSync::WatchCommits(db_);
 
@@ -235,8 +237,8 @@ void PrefsDatabase::Close() {
         *statement = nullptr;
     }
     bool wasOpen = db_ != nullptr;
-    // Closing moves the log into the database file: that file changed too.
-    sqlite3_close(db_);
+    // Closing may move the log into the database file: that file changed too.
+    SaveSync::Close(db_);
     db_ = nullptr;
     if (wasOpen) SaveSync::Written();
 }
