@@ -40,8 +40,10 @@ int TryOpen(const std::string& path, sqlite3*& db, std::string& error) {
         sqlite3_busy_timeout(db, static_cast<int>(AnalyticsService::kLockWait.count()));
         SaveSync::WatchCommits(db);
         // The level first: a new file is made in the old journal mode before it turns to WAL, and at
-        // FULL that alone syncs five times. Events are written at NORMAL.
+        // FULL that alone syncs five times; its journal is kept in memory. Events are written at
+        // NORMAL.
         if (Exec(db, made ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", code) &&
+            (!made || Exec(db, "PRAGMA journal_mode=MEMORY", code)) &&
             Exec(db, "PRAGMA journal_mode=WAL", code) && Exec(db, kSchema, code) &&
             (!made || Exec(db, "PRAGMA synchronous=NORMAL", code)) &&
             Exec(db, "SELECT count(*) FROM events", code))

@@ -192,6 +192,9 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
         if ((rc = Query(db_, made ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", value)) !=
             SQLITE_OK)
             return fail(rc, sqlite3_errmsg(db_));
+        // A new file turns to WAL through a journal kept in memory: one file fewer to make and delete.
+        if (made && (rc = Query(db_, "PRAGMA journal_mode=MEMORY", value)) != SQLITE_OK)
+            return fail(rc, sqlite3_errmsg(db_));
         if ((rc = Query(db_, "PRAGMA journal_mode=WAL", value)) != SQLITE_OK)
             return fail(rc, sqlite3_errmsg(db_));
         if (value != "wal") return fail(SQLITE_READONLY, "cannot use write-ahead logging here");
