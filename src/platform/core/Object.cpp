@@ -32,9 +32,18 @@ bool Object::persistent() const {
 }
 
 std::string Object::Path() const {
-    std::string path = name;
+    // Written from the end into a string of its final size: one allocation however deep.
+    size_t size = name.size();
     for (const Transform* t = transform_.parent(); t; t = t->parent())
-        path = t->object().name + "/" + path;
+        size += t->object().name.size() + 1;
+    std::string path(size, '/');
+    size_t end = size - name.size();
+    path.replace(end, name.size(), name);
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) {
+        const std::string& above = t->object().name;
+        end -= above.size() + 1;
+        path.replace(end, above.size(), above);
+    }
     return path;
 }
 

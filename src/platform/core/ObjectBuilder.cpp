@@ -44,16 +44,22 @@ bool ApplyComponents(Object& object, const Json& list, LoadContext& ctx, const s
     return true;
 }
 
+bool Build(World& world, const Json& j, Transform* parent, const std::string* parentPath, LoadContext& ctx,
+           Object*& out, int depth);
+
+// `ctx.objectPath` is the object's path as it comes in.
 bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth) {
     static const std::initializer_list<std::string_view> kKeys = {
         "name",     "tag",   "layer",      "active",   "position",
         "rotation", "scale", "components", "children", "prefab"};
+    bool renamed = false;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const Json& v = it.value();
         ctx.field = key;
         if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) return ctx.Fail("unknown key");
         if (key == "name") {
+            renamed = !v.is_string() || v.get_ref<const std::string&>() != object.name;
             if (!FieldCodec<std::string>::Read(v, object.name, ctx)) return false;
         } else if (key == "tag") {
             if (!FieldCodec<std::string>::Read(v, object.tag, ctx)) return false;
@@ -79,7 +85,7 @@ bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth)
         }
     }
     ctx.field.clear();
-    std::string path = object.Path();
+    std::string path = renamed ? object.Path() : ctx.objectPath;
     if (j.contains("components") && !ApplyComponents(object, j["components"], ctx, path)) return false;
     if (j.contains("children")) {
         const Json& list = j["children"];
@@ -89,7 +95,8 @@ bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth)
         ctx.field.clear();
         for (const Json& child : list) {
             Object* built = nullptr;
-            if (!BuildObject(object.world(), child, &object.transform(), ctx, built, depth + 1)) return false;
+            if (!Build(object.world(), child, &object.transform(), &path, ctx, built, depth + 1))
+                return false;
         }
     }
     return true;
@@ -137,11 +144,20 @@ bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, Lo
     return true;
 }
 
-bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ctx, Object*& out, int depth) {
+namespace {
+
+// `parentPath`, when given, is the path of `parent`.
+bool Build(World& world, const Json& j, Transform* parent, const std::string* parentPath, LoadContext& ctx,
+           Object*& out, int depth) {
     if (depth > kMaxDepth) return ctx.Fail("objects nest deeper than 64 levels");
     if (!j.is_object()) return ctx.Fail("an object must be a JSON object");
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
-    ctx.objectPath = parent ? parent->object().Path() + "/" + name : name;
+    if (!parent)
+        ctx.objectPath = name;
+    else if (parentPath)
+        ctx.objectPath = *parentPath + "/" + name;
+    else
+        ctx.objectPath = parent->object().Path() + "/" + name;
     if (j.contains("prefab")) {
         ctx.field = "prefab";
         Prefab prefab;
@@ -153,6 +169,12 @@ bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ct
     }
     out = &world.CreateObject(name, parent);
     return ApplyObjectKeys(*out, j, ctx, depth);
+}
+
+} // namespace
+
+bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ctx, Object*& out, int depth) {
+    return Build(world, j, parent, nullptr, ctx, out, depth);
 }
 
 bool Prefab::Load(const std::string& path, Prefab& out, std::string& error) {

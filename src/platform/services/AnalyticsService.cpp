@@ -34,19 +34,22 @@ int TryOpen(const std::string& path, sqlite3*& db, std::string& error) {
     std::error_code missing;
     bool made = !std::filesystem::exists(path, missing);
     int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code == SQLITE_OK && !made && HeaderIsForeign(path)) code = SQLITE_NOTADB;
     if (code == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, static_cast<int>(AnalyticsService::kLockWait.count()));
         SaveSync::WatchCommits(db);
         // The level first: a new file is made in the old journal mode before it turns to WAL, and at
-        // FULL that alone syncs five times. Events are written at NORMAL.
+        // FULL that alone syncs five times; its journal is kept in memory. Events are written at
+        // NORMAL.
         if (Exec(db, made ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", code) &&
+            (!made || Exec(db, "PRAGMA journal_mode=MEMORY", code)) &&
             Exec(db, "PRAGMA journal_mode=WAL", code) && Exec(db, kSchema, code) &&
             (!made || Exec(db, "PRAGMA synchronous=NORMAL", code)) &&
             Exec(db, "SELECT count(*) FROM events", code))
             return SQLITE_OK;
     }
-    error = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    error = OneLine(db && code != SQLITE_NOTADB ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     // Closing would checkpoint the log into the file: leave both as they were found.
     if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
@@ -157,7 +160,7 @@ void AnalyticsService::Close() {
     dropped_ = 0;
     if (insert_) sqlite3_finalize(insert_);
     insert_ = nullptr;
-    if (db_) sqlite3_close(db_);
+    SaveSync::Close(db_);
     db_ = nullptr;
     path_.clear();
     initialized_ = false;

@@ -14,6 +14,10 @@ public:
     static void WatchCommits(sqlite3* db);
     // Copies the data folder out now (after a file is made, moved or closed outside a commit).
     static void Written();
+    // Closes `db`. A short write-ahead log stays beside the file for the next open to read: every
+    // commit is in it already, and moving it into the file would wait for the disk at every exit.
+    // A longer one is moved as SQLite would, so no open has much of it to read.
+    static void Close(sqlite3* db);
 };
 
 } // namespace Engine

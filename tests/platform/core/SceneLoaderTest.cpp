@@ -168,6 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "A", "children": [{"name": "C", "components": [{"type": "TestHolder", "speeed": 1}]}]}]})",
             "object 'A/C': component 'TestHolder': field 'speeed': unknown field"},
         ErrorCase{
+            "UnknownFieldDeeper",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C", "components": [{"type": "TestHolder", "speeed": 1}]}]}]}]})",
+            "object 'A/B/C': component 'TestHolder': field 'speeed': unknown field"},
+        ErrorCase{"UnknownFieldInRenamedTemplate",
+                  R"({"objects": [{"name": "A", "children": [{"prefab": "prefabs/piece.json", "name": "P",
+                                   "components": [{"type": "TestHolder", "speeed": 1}]}]}]})",
+                  "object 'A/P': component 'TestHolder': field 'speeed': unknown field"},
+        ErrorCase{
             "WrongType",
             R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "sensitivity": "high"}]}]})",
             "field 'sensitivity': expected an integer"},

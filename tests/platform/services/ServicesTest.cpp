@@ -90,6 +90,20 @@ TEST(AnalyticsService, DamagedQueueIsMovedAsideAndANewOneStarts) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+// A close leaves a short log beside the file, holding every page of a new queue: a damaged file
+// must not pass for a good one behind it.
+TEST(AnalyticsService, DamagedQueueBesideItsLogIsStillFound) {
+    TempDir dir;
+    AnalyticsService analytics;
+    ASSERT_TRUE(analytics.Open(dir.str()));
+    analytics.NewDesignEvent("Attempt Level001", 1);
+    analytics.Close();
+    { std::ofstream(dir.File("analytics.db")) << std::string(4096, 'x'); }
+    ASSERT_TRUE(analytics.Open(dir.str()));
+    analytics.Close();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("analytics.db.damaged-1")));
+}
+
 struct Outcome : TrackingAuthorizationListener {
     std::string seen;
     void GameAnalyticsATTListenerNotDetermined() override { seen = "notdetermined"; }

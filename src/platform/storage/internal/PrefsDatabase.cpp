@@ -180,6 +180,8 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
         return false;
     };
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    if (!memory && !made && HeaderIsForeign(location))
+        return fail(SQLITE_NOTADB, sqlite3_errstr(SQLITE_NOTADB));
     sqlite3_extended_result_codes(db_, 1);
     // Before the first query: a game that finds the file locked for a moment would otherwise keep
     // its whole run in memory.
@@ -192,6 +194,9 @@ bool PrefsDatabase::Connect(const std::string& location, std::string& error, boo
         // It comes first: a new file is made in the old journal mode before it turns to WAL.
         if ((rc = Query(db_, made ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", value)) !=
             SQLITE_OK)
+            return fail(rc, sqlite3_errmsg(db_));
+        // A new file turns to WAL through a journal kept in memory: one file fewer to make and delete.
+        if (made && (rc = Query(db_, "PRAGMA journal_mode=MEMORY", value)) != SQLITE_OK)
             return fail(rc, sqlite3_errmsg(db_));
         if ((rc = Query(db_, "PRAGMA journal_mode=WAL", value)) != SQLITE_OK)
             return fail(rc, sqlite3_errmsg(db_));
@@ -238,8 +243,8 @@ void PrefsDatabase::Close() {
         *statement = nullptr;
     }
     bool wasOpen = db_ != nullptr;
-    // Closing moves the log into the database file: that file changed too.
-    sqlite3_close(db_);
+    // Closing may move the log into the database file: that file changed too.
+    SaveSync::Close(db_);
     db_ = nullptr;
     if (wasOpen) SaveSync::Written();
 }
