@@ -4,6 +4,7 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Vec3.h"
 #include "platform/spline/Affine.h"
+#include "platform/spline/SlidingTable.h"
 
 #include <memory>
 #include <vector>
@@ -162,16 +163,16 @@ private:
 
     std::vector<SplinePoint> points_;
 
-    std::vector<Cubic> segments_;
-    std::vector<Vec3> samples_;    // Resolution() per segment, plus the last point
+    SlidingTable<Cubic> segments_;
+    SlidingTable<Vec3> samples_;   // Resolution() per segment, plus the last point
     std::vector<float> distances_; // along the polyline of samples_, from the first
-    std::vector<float> spans_;     // the length of each sample interval, summed into distances_
+    SlidingTable<float> spans_;    // the length of each sample interval, summed into distances_
     Vec3 firstPoint_;              // for a path of a single point
     Vec3 up_ = Vec3::Up();
     Vec3 forward_ = Vec3::Forward();
     unsigned rebuildCount_ = 0;
     // The last rebuild's inputs: its points with their handles, its map and its resolution.
-    std::vector<SplinePoint> built_;
+    SlidingTable<SplinePoint> built_;
     Affine builtMap_;
     int builtResolution_ = 0;
     bool shifted_ = false; // the last rebuild found its window moved on by one point

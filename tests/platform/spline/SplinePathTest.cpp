@@ -248,7 +248,8 @@ TEST_F(SplinePathTest, AWindowMovedOnByOnePointGivesExactlyWhatAFreshRebuildGive
         points[i].position = {0, 0.25f * static_cast<float>(i % 3), 1.5f * static_cast<float>(i)};
     path.SetPointsWorld(points);
     path.Rebuild();
-    for (int step = 0; step < 8; ++step) {
+    // Enough steps for the tables to run out of room behind them more than once.
+    for (int step = 0; step < 40; ++step) {
         SCOPED_TRACE(step);
         MoveWindowOn(path, {0, step % 2 ? 0.5f : -0.75f, 1.25f}, step >= 3);
         ASSERT_TRUE(path.Carried(1));
@@ -271,6 +272,11 @@ TEST_F(SplinePathTest, AWindowMovedOnByOnePointGivesExactlyWhatAFreshRebuildGive
             ExpectSame(a.position, b.position, "position");
             ExpectSame(a.tangent, b.tangent, "tangent");
             EXPECT_EQ(a.distance, b.distance) << k;
+            Vec3 near = a.position + Vec3{0.4f, -0.3f, 0.2f};
+            ExpectSame(path.Project(near).position, fresh.Project(near).position, "projection");
+            float along = path.Length() * static_cast<float>(k) / 64;
+            ExpectSame(path.SampleAtDistance(along).position, fresh.SampleAtDistance(along).position,
+                       "by distance");
         }
     }
     // Anything else that changed rebuilds everything.
