@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -24,17 +26,20 @@ public:
     [[nodiscard]] const T* end() const { return begin() + size_; }
     [[nodiscard]] T& operator[](size_t i) { return store_[start_ + i]; }
     [[nodiscard]] const T& operator[](size_t i) const { return store_[start_ + i]; }
+    [[nodiscard]] T& at(size_t i) { return i < size_ ? (*this)[i] : OutOfRange(); }
+    [[nodiscard]] const T& at(size_t i) const { return i < size_ ? (*this)[i] : OutOfRange(); }
     [[nodiscard]] T& back() { return store_[start_ + size_ - 1]; }
     [[nodiscard]] const T& back() const { return store_[start_ + size_ - 1]; }
 
     // Keeps the first elements as std::vector::resize does; new ones are value-initialised.
     // Allocates only when the count grows past the store's half.
-    void resize(size_t count) {
+    void resize(size_t count, const T& fill = T{}) {
         if (start_ + count > store_.size()) Compact();
         if (count > store_.size()) store_.resize(2 * count);
-        if (count > size_) std::fill(begin() + size_, begin() + count, T{});
+        if (count > size_) std::fill(begin() + size_, begin() + count, fill);
         size_ = count;
     }
+    void clear() { size_ = start_ = 0; }
 
     // Drops the first `count` elements and adds as many at the end, their values unset: the
     // caller lays them. The count stays.
@@ -52,6 +57,7 @@ public:
     }
 
 private:
+    [[noreturn]] static T& OutOfRange() { throw std::out_of_range("SlidingTable::at"); }
     void Compact() {
         if (start_ == 0) return;
         std::memmove(store_.data(), begin(), size_ * sizeof(T));

@@ -73,7 +73,10 @@ void SplinePath::SetPointsWorld(const std::vector<SplinePoint>& points) {
 }
 
 void SplinePath::ShiftPoints() {
-    if (points_.size() > 1) std::copy(points_.begin() + 1, points_.end(), points_.begin());
+    size_t n = points_.size();
+    if (n < 2) return;
+    points_.Slide(1);
+    points_[n - 1] = points_[n - 2];
 }
 
 // ---- rebuild ----
@@ -89,7 +92,7 @@ SplinePath::Shift SplinePath::ShiftedByOne(const Affine& m) const {
         return Shift::None;
     // A point is nine floats, so one comparison of the whole block compares every bit.
     static_assert(sizeof(SplinePoint) == 9 * sizeof(float));
-    if (std::memcmp(points_.data(), built_.begin() + 1, (n - 1) * sizeof(SplinePoint)) == 0)
+    if (std::memcmp(points_.begin(), built_.begin() + 1, (n - 1) * sizeof(SplinePoint)) == 0)
         return Shift::Whole;
     for (size_t i = 0; i + 1 < n; ++i)
         if (!SameBits(points_[i].position, built_[i + 1].position)) return Shift::None;

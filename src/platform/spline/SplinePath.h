@@ -31,6 +31,24 @@ template <> struct FieldCodec<SplineMode> {
     static void Copy(SplineMode& d, const SplineMode& s, const CloneContext&) { d = s; }
 };
 
+// Content gives a table as an array, as it does a vector.
+template <class T> struct FieldCodec<SlidingTable<T>> {
+    static bool Read(const Json& j, SlidingTable<T>& v, LoadContext& ctx) {
+        std::vector<T> items;
+        if (!FieldCodec<std::vector<T>>::Read(j, items, ctx)) return false;
+        v.resize(items.size());
+        std::copy(items.begin(), items.end(), v.begin());
+        return true;
+    }
+    static Json Write(const SlidingTable<T>& v, const SaveContext& save) {
+        return FieldCodec<std::vector<T>>::Write(std::vector<T>(v.begin(), v.end()), save);
+    }
+    static void Copy(SlidingTable<T>& d, const SlidingTable<T>& s, const CloneContext&) {
+        d.resize(s.size());
+        std::copy(s.begin(), s.end(), d.begin());
+    }
+};
+
 // One control point in the path object's local space. The handles are offsets from the point, so
 // moving a point carries both of them.
 struct SplinePoint {
@@ -161,7 +179,7 @@ private:
     [[nodiscard]] float DistanceAt(int segment, float u) const;
     [[nodiscard]] int Resolution() const { return samplesPerSegment < 1 ? 1 : samplesPerSegment; }
 
-    std::vector<SplinePoint> points_;
+    SlidingTable<SplinePoint> points_;
 
     SlidingTable<Cubic> segments_;
     SlidingTable<Vec3> samples_;   // Resolution() per segment, plus the last point
