@@ -247,6 +247,12 @@ SplineSample SplinePath::Sample(float t) const {
     return SampleSegment(Locate(t));
 }
 
+Vec3 SplinePath::PositionAt(float t) const {
+    if (segments_.empty()) return firstPoint_;
+    Spot spot = Locate(t);
+    return segments_[static_cast<size_t>(spot.segment)].Position(spot.u);
+}
+
 SplineSample SplinePath::SampleAtDistance(float distance) const {
     if (segments_.empty()) return Sample(0);
     float d = std::clamp(distance, 0.0f, Length());

@@ -127,6 +127,8 @@ public:
     [[nodiscard]] float Length() const { return distances_.empty() ? 0.0f : distances_.back(); }
     // t is clamped to [0, 1].
     [[nodiscard]] SplineSample Sample(float t) const;
+    // Sample(t).position alone, without the heading and the distance.
+    [[nodiscard]] Vec3 PositionAt(float t) const;
     // distance is clamped to [0, Length()].
     [[nodiscard]] SplineSample SampleAtDistance(float distance) const;
     // The nearest place on the path to a world point.
