@@ -5,6 +5,8 @@
 // signal, front move, an icicle when due, path rebuild with its mesh and collider), the frame's
 // smoothing, the collider's refit in the physics step and the icicles' growth.
 // BM_RacingFrame: the same with the rig's racer riding it.
+// BM_AnchorSurface: the anchor's search for the surface under a racer, at 64 places along the
+// grown road (the frame runs it once per racer).
 // Counters: allocs = heap allocations per iteration (0 once warm), points = control points.
 
 #include "app/AllocationCounter.h"
@@ -14,6 +16,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/spline/SplinePath.h"
+#include "road/RoadAnchor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,8 +69,21 @@ void BM_RacingFrame(benchmark::State& state) {
     Run(state, true);
 }
 
+void BM_AnchorSurface(benchmark::State& state) {
+    Level level(false);
+    const Engine::SplinePath& path = *level.path;
+    float tail = path.PositionAt(0).z, front = path.PositionAt(1).z;
+    uint64_t before = HeapAllocationCount();
+    for (auto _ : state)
+        for (int i = 0; i < 64; ++i)
+            benchmark::DoNotOptimize(RoadAnchor::SurfaceAt(path, tail + (front - tail) * (i + 0.5f) / 64));
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(HeapAllocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
+BENCHMARK(BM_AnchorSurface)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoadStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RacingFrame)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,8 @@
 // What the frame asks of the scene many times over: whether an object is active (every component
 // the loop ticks), the main camera (the bot, per obstacle it has not seen yet), the first component
-// of a type (World::FindObjectOfType), and a coin's spin (two Rotators per coin). Each reports
+// of a type (World::FindObjectOfType), a coin's spin (two Rotators per coin), and the world
+// position and change count of an object deep in a tree (a ragdoll's bone, which the physics
+// sync reads at every step). Each reports
 // the C++ heap allocations a call makes, which a race's frame must not.
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -87,6 +89,18 @@ void BM_CoinSpins(benchmark::State& state) {
     CountAllocations(state, before);
 }
 BENCHMARK(BM_CoinSpins)->Arg(142)->Unit(benchmark::kMicrosecond);
+
+void BM_DeepTransformReads(benchmark::State& state) {
+    Course course(1, static_cast<int>(state.range(0)));
+    const Engine::Transform& t = course.deepest->transform();
+    uint64_t before = HeapAllocationCount();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(t.position());
+        benchmark::DoNotOptimize(t.changeCount());
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(BM_DeepTransformReads)->Arg(8);
 
 } // namespace
 

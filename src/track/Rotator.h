@@ -21,6 +21,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    // Applies the turns that wait for the world to be drawn; a reader of the spinner's rotation in
+    // a world nothing draws calls it first.
+    void Settle();
 
 private:
     bool _canRotate = false;
@@ -29,6 +32,7 @@ private:
     Vec3 lastTurn_;
     Quat turnRotation_;
     bool hasTurn_ = false;
+    int waitingTurns_ = 0; // of turnRotation_, not yet applied to the transform
 };
 
 } // namespace Utilities

@@ -122,6 +122,7 @@ TEST_F(PropsTest, FlamesComeOnAtOneSecondAndGoOffAtThree) {
 }
 
 TEST_F(PropsTest, ARotatorTurnsAboutItsOwnAxesWhileEnabled) {
+    world.SetMeshesPictured(true); // something looks at it
     Object& sign = world.CreateObject("Sign");
     sign.transform().SetLocalEulerAngles({30, 0, 0});
     auto& rotator = sign.AddComponent<Utilities::Rotator>();
@@ -140,7 +141,13 @@ TEST_F(PropsTest, ARotatorTurnsAboutItsOwnAxesWhileEnabled) {
     EXPECT_LT(Degrees(sign.transform().localRotation(), held * Quat::Euler(0, 90, 0)), 0.05f);
 }
 
-TEST_F(PropsTest, ARotatorsSpinMatchesTurningItEveryFrameBitForBitAsItsSpeedAndTimeChange) {
+// Drawn, a spinner's turn shows at every frame; undrawn, the turns wait and show, in order, from
+// the first frame something looks at it, disabled spells included.
+class SpinTest : public PropsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SpinTest, ARotatorsSpinMatchesTurningItEveryFrameBitForBitAsItsSpeedAndTimeChange) {
+    bool drawn = GetParam();
+    world.SetMeshesPictured(drawn);
     Object& spun = world.CreateObject("Spun");
     Object& turned = world.CreateObject("Turned");
     auto& rotator = spun.AddComponent<Utilities::Rotator>();
@@ -153,20 +160,37 @@ TEST_F(PropsTest, ARotatorsSpinMatchesTurningItEveryFrameBitForBitAsItsSpeedAndT
         float speed;
         Vec3 vector;
         float frame;
-    } changes[] = {{1.5f, {10, 200, -35}, kFrame}, {-0.25f, {10, 200, -35}, kFrame},
-                   {-0.25f, {0, 90, 0}, kFrame},   {-0.25f, {0, 90, 0}, 1.0f / 30},
-                   {0.0f, {0, 90, 0}, 1.0f / 30},  {-0.0f, {0, 90, 0}, 1.0f / 30}};
+        bool enabled;
+    } changes[] = {{1.5f, {10, 200, -35}, kFrame, true},    {-0.25f, {10, 200, -35}, kFrame, true},
+                   {-0.25f, {10, 200, -35}, kFrame, false}, {0.0f, {0, 90, 0}, 1.0f / 30, true},
+                   {-0.0f, {0, 90, 0}, 1.0f / 30, true},    {-0.25f, {0, 90, 0}, kFrame, true},
+                   {-0.25f, {0, 90, 0}, 1.0f / 30, true}};
+    Quat before = spun.transform().localRotation();
     for (const auto& c : changes) {
         rotator.rotationSpeed = c.speed;
         rotator.rotationVector = c.vector;
+        rotator.SetEnabled(c.enabled);
         for (int i = 0; i < 20; ++i) {
             world.Frame(c.frame);
-            turned.transform().Rotate(c.vector * (c.speed * c.frame));
-            ASSERT_EQ(spun.transform().localRotation(), turned.transform().localRotation())
-                << "speed " << c.speed << " frame " << i;
+            if (c.enabled) turned.transform().Rotate(c.vector * (c.speed * c.frame));
+            if (drawn) {
+                ASSERT_EQ(spun.transform().localRotation(), turned.transform().localRotation())
+                    << "speed " << c.speed << " frame " << i;
+            }
         }
     }
+    if (!drawn) {
+        // Only the first frame's turn and those before a change of turn have been applied.
+        EXPECT_NE(spun.transform().localRotation(), turned.transform().localRotation());
+        EXPECT_NE(spun.transform().localRotation(), before);
+        world.SetMeshesPictured(true);
+        world.Frame(kFrame);
+        turned.transform().Rotate(changes[6].vector * (changes[6].speed * kFrame));
+    }
+    EXPECT_EQ(spun.transform().localRotation(), turned.transform().localRotation());
 }
+
+INSTANTIATE_TEST_SUITE_P(DrawnOrNot, SpinTest, ::testing::Bool());
 
 class SmokeTest : public PropsTest, public ::testing::WithParamInterface<const char*> {};
 

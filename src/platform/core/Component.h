@@ -38,8 +38,9 @@ public:
     [[nodiscard]] Object& object() const { return *object_; }
     // False only between construction and AddComponent.
     [[nodiscard]] bool attached() const { return object_ != nullptr; }
-    [[nodiscard]] Transform& transform() const;
-    [[nodiscard]] World& world() const;
+    // Kept beside the object from AddComponent on: the frame asks for both everywhere.
+    [[nodiscard]] Transform& transform() const { return *transform_; }
+    [[nodiscard]] World& world() const { return *world_; }
 
     [[nodiscard]] bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -68,6 +69,8 @@ private:
     friend class World;
 
     Object* object_ = nullptr;
+    Transform* transform_ = nullptr;
+    World* world_ = nullptr;
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
     uint32_t hooks_ = 0;
     bool enabled_ = true;

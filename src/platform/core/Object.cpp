@@ -49,20 +49,14 @@ std::string Object::Path() const {
 
 void Object::AddComponent(std::unique_ptr<Component> component, uint32_t hooks) {
     component->object_ = this;
+    component->transform_ = &transform_;
+    component->world_ = &world_;
     component->hooks_ = hooks;
     hooks_ |= hooks;
     if (hooks & kHookTrigger) ++triggerListenersAdded_;
     Component& ref = *component;
     components_.push_back(std::move(component));
     world_.Attached(ref);
-}
-
-Transform& Component::transform() const {
-    return object_->transform();
-}
-
-World& Component::world() const {
-    return object_->world();
 }
 
 bool Component::isActiveAndEnabled() const {

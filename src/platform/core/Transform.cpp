@@ -15,8 +15,10 @@ Vec3 SafeDivide(Vec3 v, Vec3 s) {
 } // namespace
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 inParent = localPosition_ + localRotation_ * Vec3::Scale(localScale_, local);
-    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * Vec3::Scale(t->localScale_, p);
+    return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
@@ -141,7 +143,10 @@ void Transform::AddWatchers(int count) {
 }
 
 unsigned Transform::changeCount() const {
-    return changes_ + (parent_ ? parent_->changeCount() : 0u);
+    unsigned count = 0;
+    for (const Transform* t = this; t; t = t->parent_)
+        count += t->changes_;
+    return count;
 }
 
 } // namespace Engine

@@ -73,7 +73,10 @@ void SplinePath::SetPointsWorld(const std::vector<SplinePoint>& points) {
 }
 
 void SplinePath::ShiftPoints() {
-    if (points_.size() > 1) std::copy(points_.begin() + 1, points_.end(), points_.begin());
+    size_t n = points_.size();
+    if (n < 2) return;
+    points_.Slide(1);
+    points_[n - 1] = points_[n - 2];
 }
 
 // ---- rebuild ----
@@ -89,7 +92,7 @@ SplinePath::Shift SplinePath::ShiftedByOne(const Affine& m) const {
         return Shift::None;
     // A point is nine floats, so one comparison of the whole block compares every bit.
     static_assert(sizeof(SplinePoint) == 9 * sizeof(float));
-    if (std::memcmp(points_.data(), built_.data() + 1, (n - 1) * sizeof(SplinePoint)) == 0)
+    if (std::memcmp(points_.begin(), built_.begin() + 1, (n - 1) * sizeof(SplinePoint)) == 0)
         return Shift::Whole;
     for (size_t i = 0; i + 1 < n; ++i)
         if (!SameBits(points_[i].position, built_[i + 1].position)) return Shift::None;
@@ -139,12 +142,12 @@ void SplinePath::Rebuild() {
     // Two-point Gauss quadrature of the speed over each sample interval: chords would come out
     // short on every bend.
     const float nodeA = step * (0.5f - 0.2886751f), nodeB = step * (0.5f + 0.2886751f);
-    // Segments 1 to n - 4 are the old ones a place further on, moved down as one block before the
-    // others are laid; those read no table.
+    // Segments 1 to n - 4 are the old ones a place further on: the tables slide on by a segment
+    // before the others are laid, which read no table.
     if (shifted) {
-        std::memmove(&segments_[1], &segments_[2], (n - 4) * sizeof(Cubic));
-        std::memmove(&samples_[res], &samples_[2 * res], (n - 4) * res * sizeof(Vec3));
-        std::memmove(&spans_[res], &spans_[2 * res], (n - 4) * res * sizeof(float));
+        segments_.Slide(1);
+        samples_.Slide(res);
+        spans_.Slide(res);
     }
     for (size_t i = 0; i < segmentCount; ++i) {
         size_t first = i * res;
@@ -175,7 +178,15 @@ void SplinePath::Rebuild() {
         samples_.back() = m.Point(points_.back().position);
         distances_.back() = along;
     }
-    built_ = points_;
+    if (shifted) {
+        // Points 1 to n - 4 are the last rebuild's a place further on, handles and all.
+        built_.Slide(1);
+        built_[0] = points_[0];
+        std::copy(points_.end() - 3, points_.end(), built_.end() - 3);
+    } else {
+        built_.resize(n);
+        std::copy(points_.begin(), points_.end(), built_.begin());
+    }
     builtMap_ = m;
     builtResolution_ = resolution;
 
@@ -234,6 +245,12 @@ SplinePath::Spot SplinePath::Locate(float t) const {
 SplineSample SplinePath::Sample(float t) const {
     if (segments_.empty()) return SplineSample{firstPoint_, forward_, 0, 0};
     return SampleSegment(Locate(t));
+}
+
+Vec3 SplinePath::PositionAt(float t) const {
+    if (segments_.empty()) return firstPoint_;
+    Spot spot = Locate(t);
+    return segments_[static_cast<size_t>(spot.segment)].Position(spot.u);
 }
 
 SplineSample SplinePath::SampleAtDistance(float distance) const {

@@ -4,6 +4,7 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Vec3.h"
 #include "platform/spline/Affine.h"
+#include "platform/spline/SlidingTable.h"
 
 #include <memory>
 #include <vector>
@@ -28,6 +29,24 @@ template <> struct FieldCodec<SplineMode> {
         return v == SplineMode::Bezier ? "bezier" : "auto";
     }
     static void Copy(SplineMode& d, const SplineMode& s, const CloneContext&) { d = s; }
+};
+
+// Content gives a table as an array, as it does a vector.
+template <class T> struct FieldCodec<SlidingTable<T>> {
+    static bool Read(const Json& j, SlidingTable<T>& v, LoadContext& ctx) {
+        std::vector<T> items;
+        if (!FieldCodec<std::vector<T>>::Read(j, items, ctx)) return false;
+        v.resize(items.size());
+        std::copy(items.begin(), items.end(), v.begin());
+        return true;
+    }
+    static Json Write(const SlidingTable<T>& v, const SaveContext& save) {
+        return FieldCodec<std::vector<T>>::Write(std::vector<T>(v.begin(), v.end()), save);
+    }
+    static void Copy(SlidingTable<T>& d, const SlidingTable<T>& s, const CloneContext&) {
+        d.resize(s.size());
+        std::copy(s.begin(), s.end(), d.begin());
+    }
 };
 
 // One control point in the path object's local space. The handles are offsets from the point, so
@@ -108,6 +127,8 @@ public:
     [[nodiscard]] float Length() const { return distances_.empty() ? 0.0f : distances_.back(); }
     // t is clamped to [0, 1].
     [[nodiscard]] SplineSample Sample(float t) const;
+    // Sample(t).position alone, without the heading and the distance.
+    [[nodiscard]] Vec3 PositionAt(float t) const;
     // distance is clamped to [0, Length()].
     [[nodiscard]] SplineSample SampleAtDistance(float distance) const;
     // The nearest place on the path to a world point.
@@ -160,18 +181,18 @@ private:
     [[nodiscard]] float DistanceAt(int segment, float u) const;
     [[nodiscard]] int Resolution() const { return samplesPerSegment < 1 ? 1 : samplesPerSegment; }
 
-    std::vector<SplinePoint> points_;
+    SlidingTable<SplinePoint> points_;
 
-    std::vector<Cubic> segments_;
-    std::vector<Vec3> samples_;    // Resolution() per segment, plus the last point
+    SlidingTable<Cubic> segments_;
+    SlidingTable<Vec3> samples_;   // Resolution() per segment, plus the last point
     std::vector<float> distances_; // along the polyline of samples_, from the first
-    std::vector<float> spans_;     // the length of each sample interval, summed into distances_
+    SlidingTable<float> spans_;    // the length of each sample interval, summed into distances_
     Vec3 firstPoint_;              // for a path of a single point
     Vec3 up_ = Vec3::Up();
     Vec3 forward_ = Vec3::Forward();
     unsigned rebuildCount_ = 0;
     // The last rebuild's inputs: its points with their handles, its map and its resolution.
-    std::vector<SplinePoint> built_;
+    SlidingTable<SplinePoint> built_;
     Affine builtMap_;
     int builtResolution_ = 0;
     bool shifted_ = false; // the last rebuild found its window moved on by one point

@@ -166,8 +166,10 @@ TEST_F(SplinePathTest, AutoHandlesPassThroughEveryPointSmoothlyWithoutOvershoot)
 TEST_F(SplinePathTest, ProjectionAndSamplingAgree) {
     SplinePath& path = MakePath(SplineMode::Auto);
     SetWavyPoints(path, 12);
-    for (float t : {0.0f, 0.013f, 0.25f, 0.5f, 0.61f, 0.999f, 1.0f}) {
+    for (float t : {-0.5f, 0.0f, 0.013f, 0.25f, 0.5f, 0.61f, 0.999f, 1.0f, 1.5f}) {
         SplineSample s = path.Sample(t);
+        ExpectSame(path.PositionAt(t), s.position, "the position alone");
+        if (t < 0 || t > 1) continue;
         SplineSample p = path.Project(s.position);
         EXPECT_NEAR(p.t, t, 1e-3f) << t;
         EXPECT_NEAR(p.distance, s.distance, 2e-3f) << t;
@@ -204,6 +206,7 @@ TEST_F(SplinePathTest, DegeneratePathsGiveFiniteAnswers) {
     path.SetPointWorld(0, {4, 5, 6});
     path.Rebuild();
     ExpectNear(path.Sample(0.7f).position, {4, 5, 6}, 1e-4f);
+    ExpectSame(path.PositionAt(0.7f), path.Sample(0.7f).position);
     ExpectNear(path.Project({0, 0, 0}).position, {4, 5, 6}, 1e-4f);
     path.SetPointCount(3); // new points repeat the last: every segment has zero length
     path.Rebuild();
@@ -248,7 +251,8 @@ TEST_F(SplinePathTest, AWindowMovedOnByOnePointGivesExactlyWhatAFreshRebuildGive
         points[i].position = {0, 0.25f * static_cast<float>(i % 3), 1.5f * static_cast<float>(i)};
     path.SetPointsWorld(points);
     path.Rebuild();
-    for (int step = 0; step < 8; ++step) {
+    // Enough steps for the tables to run out of room behind them more than once.
+    for (int step = 0; step < 40; ++step) {
         SCOPED_TRACE(step);
         MoveWindowOn(path, {0, step % 2 ? 0.5f : -0.75f, 1.25f}, step >= 3);
         ASSERT_TRUE(path.Carried(1));
@@ -271,6 +275,11 @@ TEST_F(SplinePathTest, AWindowMovedOnByOnePointGivesExactlyWhatAFreshRebuildGive
             ExpectSame(a.position, b.position, "position");
             ExpectSame(a.tangent, b.tangent, "tangent");
             EXPECT_EQ(a.distance, b.distance) << k;
+            Vec3 near = a.position + Vec3{0.4f, -0.3f, 0.2f};
+            ExpectSame(path.Project(near).position, fresh.Project(near).position, "projection");
+            float along = path.Length() * static_cast<float>(k) / 64;
+            ExpectSame(path.SampleAtDistance(along).position, fresh.SampleAtDistance(along).position,
+                       "by distance");
         }
     }
     // Anything else that changed rebuilds everything.

@@ -106,7 +106,8 @@ void PhysicsScene::SyncLayers(uint32_t mask) {
         SyncBody(*b);
     }
     // A collider that changed body or scale asks for a rebuild, which only the full sync makes.
-    if (!dirtyColliders_.empty() || Rearranged()) Sync();
+    // No layer can have changed since the check above: no game code ran in between.
+    if (Restructured()) Sync();
 }
 
 // A collider's bounds need only it, and the body it moves with, brought up to date; the other

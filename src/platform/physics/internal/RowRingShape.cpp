@@ -168,7 +168,11 @@ btCollisionShape* RowRingShape::Build(const MeshCollider& mesh, Vec3 scale) {
 }
 
 bool RowRingShape::SameRow(const Vec3* row, size_t slot) const {
-    return std::memcmp(row, ring_.data() + slot * width_, width_ * sizeof(Vec3)) == 0;
+    const Vec3* kept = ring_.data() + slot * width_;
+    // A road's rows are two vertices: a comparison of a known size is made in line, without a
+    // call for each row.
+    if (width_ == 2) return std::memcmp(row, kept, 2 * sizeof(Vec3)) == 0;
+    return std::memcmp(row, kept, width_ * sizeof(Vec3)) == 0;
 }
 
 // How many rows the mesh moved on: the middle row found that many slots further on, or none. A
