@@ -78,6 +78,7 @@ struct Played {
     std::unique_ptr<Session> session;
     std::vector<Engine::WindowEvent> events;
     bool stats = false;
+    bool showLate = false; // the renderer shows each frame once the next is gathered
 
     // Static storage, as its buckets are too large for the stack.
     static WindowStats& Shown() {
@@ -95,7 +96,11 @@ struct Played {
         if (quit) return false;
         // The last frame is shown too, so a run of one frame shows one.
         bool more = session->Frame(static_cast<float>(std::min(seconds, kLongestFrame)));
-        window->Swap();
+        // The first frame is shown at once, as nothing was drawn before it to overlap with.
+        if (!showLate)
+            window->Swap();
+        else if (session->stats().frames == 1)
+            world.System<Engine::GlRenderer>().ShowDrawn();
         if (stats) {
             const SessionStats& figures = session->stats();
             bool racing = figures.levelStarted && figures.frames > figures.allocationsFromFrame;
@@ -110,6 +115,7 @@ struct Played {
         world.SetHasWindow(false);
         Engine::GlRenderer& renderer = world.System<Engine::GlRenderer>();
         Engine::RenderStats drawn = renderer.stats();
+        renderer.ShowDrawn();
         renderer.Detach();
         std::string error;
         int code = session->Close(error);
@@ -198,7 +204,15 @@ int RunPlay(const PlayOptions& options) {
         return 1;
     }
     world.SetHasWindow(true);
-    if (options.uncapped) played->window->SetVsync(false);
+    if (options.uncapped) {
+        played->window->SetVsync(false);
+#ifndef __EMSCRIPTEN__
+        // Without vertical sync a swap does not wait for the display, so showing a frame after the
+        // next one's update costs a player that update's time, not a displayed frame.
+        played->showLate = true;
+        world.System<Engine::GlRenderer>().ShowLate([window = played->window.get()] { window->Swap(); });
+#endif
+    }
 
     auto code = std::make_shared<int>(0);
     Engine::FrameLoop loop;

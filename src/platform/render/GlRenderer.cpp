@@ -33,7 +33,9 @@ bool GlRenderer::Attach(Window& window, std::string& error) {
 
 void GlRenderer::Detach() {
     // The old state frees its GL objects as it goes.
+    std::function<void()> show = std::move(impl_->show);
     impl_ = std::make_unique<Impl>();
+    impl_->show = std::move(show);
 }
 
 bool GlRenderer::attached() const {
@@ -42,6 +44,20 @@ bool GlRenderer::attached() const {
 
 void GlRenderer::Finish() const {
     if (impl_->ready) glFinish();
+}
+
+void GlRenderer::ShowLate(std::function<void()> show) {
+    ShowDrawn();
+    impl_->show = std::move(show);
+}
+
+void GlRenderer::ShowDrawn() {
+    impl_->ShowUnshown();
+}
+
+void GlRenderer::Impl::ShowUnshown() {
+    if (unshown && show) show();
+    unshown = false;
 }
 
 const RenderStats& GlRenderer::stats() const {
@@ -57,7 +73,14 @@ void GlRenderer::Draw() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     int w = impl_->window->drawableWidth(), h = impl_->window->drawableHeight();
     glViewport(0, 0, w, h);
+    impl_->toWindow = true;
     Render(w, h);
+    impl_->toWindow = false;
+    if (impl_->show) {
+        // The rasteriser starts on the frame now, not when it is shown.
+        glFlush();
+        impl_->unshown = true;
+    }
 }
 
 bool GlRenderer::Capture(int width, int height, Bitmap& out, std::string& error) {
@@ -113,6 +136,7 @@ void GlRenderer::Render(int width, int height) {
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (s.cameras.empty()) {
+        if (s.toWindow) s.ShowUnshown();
         glClearColor(0.05f, 0.05f, 0.07f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -147,15 +171,17 @@ void GlRenderer::Impl::RenderCamera(const Camera& camera, int width, int height,
         light.sky.ground = {light.ambient.r, light.ambient.g, light.ambient.b};
     }
 
+    // Gathering draws nothing, so the frame before is still being finished meanwhile; the
+    // stream's buffer is refilled only once that frame is shown.
+    Gather(camera.world());
     if (first) {
+        if (toWindow) ShowUnshown();
         Rgba b = light.hasSky ? light.sky.horizon : camera.backgroundColor;
         glClearColor(b.r, b.g, b.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-
-    Gather(camera.world());
     if (!vertices.empty()) stream.Stream(vertices, indices);
 
     glEnable(GL_DEPTH_TEST);

@@ -2,6 +2,7 @@
 
 #include "platform/core/FrameSystem.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,13 @@ public:
     void Render(int width, int height);
     // Waits until the GL has finished drawing; a swap does not, offscreen. For timing.
     void Finish() const;
+    // With `show` set, a frame drawn into the window is shown only once the next frame is
+    // gathered, just before that frame draws, and each frame is flushed when drawn: a software
+    // rasteriser's threads then finish one frame while this thread updates and gathers the next.
+    // A frame shown a frame's update later suits only a swap that does not wait for the display.
+    void ShowLate(std::function<void()> show);
+    // Shows the frame drawn into the window and not yet shown, if there is one.
+    void ShowDrawn();
     [[nodiscard]] const RenderStats& stats() const;
 
 private:

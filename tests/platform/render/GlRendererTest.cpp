@@ -374,3 +374,20 @@ TEST_F(GlRendererTest, StillAndSpinningShapesDrawInFewerBatchesWithTheSamePictur
     Bitmap after = Shoot(160, 160);
     EXPECT_GT(PixelAt(after, {0, -1, -2.3f}).r, 150);
 }
+
+TEST_F(GlRendererTest, AFrameShownLateIsShownOnceTheNextIsGatheredAndTheLastWhenAsked) {
+    DarkCamera();
+    AddShape("Box", "Box", {0, 0, 0}, MaterialOf({0.9f, 0.1f, 0.1f}));
+    int shown = 0;
+    renderer().ShowLate([&] { ++shown; });
+    renderer().Draw();
+    EXPECT_EQ(shown, 0) << "nothing was drawn before the first frame";
+    renderer().Draw();
+    EXPECT_EQ(shown, 1);
+    EXPECT_GT(LitPixels(Shoot(32, 32)), 0);
+    EXPECT_EQ(shown, 1) << "a picture taken off screen shows nothing";
+    renderer().ShowDrawn();
+    EXPECT_EQ(shown, 2);
+    renderer().ShowDrawn();
+    EXPECT_EQ(shown, 2) << "each frame is shown once";
+}

@@ -8,6 +8,7 @@
 #include "platform/render/internal/GlDrawTypes.h"
 #include "platform/render/internal/SceneList.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,9 @@ struct GlRenderer::Impl {
     RenderStats stats;
     int64_t frame = 0;
     int64_t pass = 0;
+    std::function<void()> show; // set: frames are shown late
+    bool unshown = false;       // a frame is in the window's back buffer, not shown yet
+    bool toWindow = false;      // this frame is drawn into the window
 
     std::unordered_map<const void*, std::unique_ptr<MeshEntry>> meshes;   // by mesh, or by renderer
     std::unordered_map<std::string, std::unique_ptr<GlTexture>> pictures; // null: failed to load
@@ -112,6 +116,8 @@ struct GlRenderer::Impl {
     void AddStreamed(DrawItem item, size_t firstIndex, Vec3 sortPoint);
 
     void RenderCamera(const Camera& camera, int width, int height, bool first);
+    // Called before a frame's first drawing into the window.
+    void ShowUnshown();
     void RenderInterface(World& world, int width, int height);
     void GatherGraphics(const Object& o, float alpha);
     void AddScreenQuad(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Rgba colour, const GlTexture* texture);
