@@ -17,7 +17,7 @@ constexpr float kBodyHalfLength = 0.35f;
 constexpr float kBodyHalfWidth = 0.35f;
 constexpr float kRoomy = 0.7f;       // room above or below the skater that is enough
 constexpr float kFrontLead = 4;      // the front holds its height from this far before a shape
-constexpr float kTimingSlack = 0.3f; // seconds either side of a crossing of something that moves
+constexpr float kTimingSlack = 0.5f; // seconds either side of a crossing of something that moves
 constexpr int kMaxSpans = 48;
 
 } // namespace
@@ -83,12 +83,14 @@ void ObstacleWatch::Observe(Watched& w, const Engine::Bounds& b, double now) {
     w.previous = v;
     if (std::abs(delta) < 1e-5f) return;
     int direction = delta > 0 ? 1 : -1;
-    if (w.direction != 0 && direction != w.direction && w.turns[1] < 0) {
+    if (w.direction != 0 && direction != w.direction) {
         if (w.turns[0] < 0) {
             w.turns[0] = now;
-        } else {
+        } else if (w.turns[1] < 0) {
             w.turns[1] = now;
         }
+        w.lastTurn = now;
+        ++w.turnCount;
     }
     w.direction = direction;
     if (w.turns[0] >= 0 && w.turns[1] < 0 && w.sampleCount < kSamples) {
@@ -104,12 +106,15 @@ bool ObstacleWatch::Predict(const Watched& w, double t, Engine::Bounds& out) con
         return true;
     }
     if (w.turns[1] < 0 || w.sampleCount == 0) return false;
-    // It swings to and fro: the way back retraces the way out.
-    double half = w.turns[1] - w.turns[0];
-    double u = std::fmod(t - w.turns[0], 2 * half);
+    // It swings to and fro: the way back retraces the way out. One half swing read off two turns
+    // a frame apart drifts by a frame every few swings, so the rhythm is kept from every turn
+    // seen and the phase from the latest.
+    double sampled = w.turns[1] - w.turns[0];
+    double half = (w.lastTurn - w.turns[0]) / (w.turnCount - 1);
+    double u = std::fmod(t - w.lastTurn + ((w.turnCount - 1) % 2 ? half : 0), 2 * half);
     if (u < 0) u += 2 * half;
     if (u > half) u = 2 * half - u;
-    double at = w.turns[0] + u;
+    double at = w.turns[0] + u * sampled / half;
     int i = 0;
     while (i + 1 < w.sampleCount && w.sampleTimes[static_cast<size_t>(i + 1)] <= at)
         ++i;

@@ -63,6 +63,8 @@ private:
         float previous = 0;
         int direction = 0;
         double turns[2] = {-1, -1};
+        double lastTurn = -1;
+        int turnCount = 0;
         // Its bounds over one half swing from the first turn on, one a frame.
         std::array<Engine::Bounds, kSamples> samples;
         std::array<double, kSamples> sampleTimes;
