@@ -16,8 +16,11 @@ namespace {
 constexpr float kBodyHalfLength = 0.35f;
 constexpr float kBodyHalfWidth = 0.35f;
 constexpr float kRoomy = 0.7f;       // room above or below the skater that is enough
+constexpr float kHeldRoom = 0.2f;    // room that keeps the height the front was already heading to
 constexpr float kFrontLead = 4;      // the front holds its height from this far before a shape
 constexpr float kTimingSlack = 0.3f; // seconds either side of a crossing of something that moves
+// and this share of the time to it more: the skater's speed changes with the road it is laid
+constexpr float kTimingDrift = 0.12f;
 constexpr int kMaxSpans = 48;
 
 } // namespace
@@ -36,15 +39,17 @@ void ObstacleWatch::Forget() {
     wasAlive_ = false;
 }
 
+float ObstacleWatch::Room(const Span* spans, int count, float height, float bodyHeight) {
+    float least = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < count; ++i)
+        least = std::min(least, std::max(spans[i].low - (height + bodyHeight), height - spans[i].high));
+    return least;
+}
+
 float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
     constexpr float kStep = 0.05f;
     constexpr size_t kHeights = 128; // more than the band holds steps of kStep
-    auto room = [&](float h) {
-        float least = std::numeric_limits<float>::infinity();
-        for (int i = 0; i < count; ++i)
-            least = std::min(least, std::max(spans[i].low - (h + bodyHeight), h - spans[i].high));
-        return least;
-    };
+    auto room = [&](float h) { return Room(spans, count, h, bodyHeight); };
     // Each height's room is worked out once and read by both passes.
     std::array<float, kHeights> rooms;
     size_t heights = 0;
@@ -83,12 +88,14 @@ void ObstacleWatch::Observe(Watched& w, const Engine::Bounds& b, double now) {
     w.previous = v;
     if (std::abs(delta) < 1e-5f) return;
     int direction = delta > 0 ? 1 : -1;
-    if (w.direction != 0 && direction != w.direction && w.turns[1] < 0) {
+    if (w.direction != 0 && direction != w.direction) {
         if (w.turns[0] < 0) {
             w.turns[0] = now;
-        } else {
+        } else if (w.turns[1] < 0) {
             w.turns[1] = now;
         }
+        w.lastTurn = now;
+        ++w.turnCount;
     }
     w.direction = direction;
     if (w.turns[0] >= 0 && w.turns[1] < 0 && w.sampleCount < kSamples) {
@@ -104,12 +111,15 @@ bool ObstacleWatch::Predict(const Watched& w, double t, Engine::Bounds& out) con
         return true;
     }
     if (w.turns[1] < 0 || w.sampleCount == 0) return false;
-    // It swings to and fro: the way back retraces the way out.
-    double half = w.turns[1] - w.turns[0];
-    double u = std::fmod(t - w.turns[0], 2 * half);
+    // It swings to and fro: the way back retraces the way out. One half swing read off two turns
+    // a frame apart drifts by a frame every few swings, so the rhythm is kept from every turn
+    // seen and the phase from the latest.
+    double sampled = w.turns[1] - w.turns[0];
+    double half = (w.lastTurn - w.turns[0]) / (w.turnCount - 1);
+    double u = std::fmod(t - w.lastTurn + ((w.turnCount - 1) % 2 ? half : 0), 2 * half);
     if (u < 0) u += 2 * half;
     if (u > half) u = 2 * half - u;
-    double at = w.turns[0] + u;
+    double at = w.turns[0] + u * sampled / half;
     int i = 0;
     while (i + 1 < w.sampleCount && w.sampleTimes[static_cast<size_t>(i + 1)] <= at)
         ++i;
@@ -117,15 +127,16 @@ bool ObstacleWatch::Predict(const Watched& w, double t, Engine::Bounds& out) con
     return true;
 }
 
-float ObstacleWatch::PlanHeight(Watched& w, const PlayerController& player, float current) {
+float ObstacleWatch::PlanHeight(Watched& w, const PlayerController& player, float current, bool holdPlan) {
     Vec3 p = player.transform().position();
     double now = world_.time().time;
     float speed = std::max(speed_, 5.0f);
     double enter = now + (w.last.min().z - kBodyHalfLength - p.z) / speed;
     double exit = now + (w.last.max().z + kBodyHalfLength - p.z) / speed;
     if (w.moves) {
-        enter -= kTimingSlack;
-        exit += kTimingSlack;
+        double slack = kTimingSlack + kTimingDrift * std::max(0.0, enter - now);
+        enter -= slack;
+        exit += slack;
     }
     std::array<Span, kMaxSpans> spans;
     int count = 0, taken = 0; // spans kept, and the samples that reached them
@@ -148,6 +159,11 @@ float ObstacleWatch::PlanHeight(Watched& w, const PlayerController& player, floa
         spans[static_cast<size_t>(count++)] = span;
         if (!w.moves) break;
     }
+    // At the last look before the front lays it, a swing's crossing seen a little later may
+    // leave only the far side roomy; the height the front is already heading to is kept while
+    // the skater still clears it there, as the front could not reach the other in time.
+    if (holdPlan && w.planned && Room(spans.data(), count, w.height, kBodyHeight) >= kHeldRoom)
+        return w.height;
     return ClearHeight(spans.data(), count, current, kBodyHeight);
 }
 
@@ -254,12 +270,16 @@ std::optional<float> ObstacleWatch::WantedHeight(const PlayerController& player,
             // The front is laying the road under it now.
             if (!w.committed) {
                 w.committed = true;
-                w.height = PlanHeight(w, player, frontHeight);
+                w.height = PlanHeight(w, player, frontHeight, true);
             }
             return w.height;
         }
         if (!next || w.last.min().z < next->last.min().z) next = &w;
     }
-    if (next) return PlanHeight(*next, player, frontHeight);
+    if (next) {
+        next->height = PlanHeight(*next, player, frontHeight, false);
+        next->planned = true;
+        return next->height;
+    }
     return std::nullopt;
 }

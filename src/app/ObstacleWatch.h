@@ -37,6 +37,8 @@ public:
     // on it) keeps the most room to every span, preferring among the roomy ones the height
     // closest to `current`.
     [[nodiscard]] static float ClearHeight(const Span* spans, int count, float current, float bodyHeight);
+    // The least room a skater standing `bodyHeight` tall at `height` keeps to the spans.
+    [[nodiscard]] static float Room(const Span* spans, int count, float height, float bodyHeight);
 
     ObstacleWatch(Engine::World& world, BotScene& scene);
 
@@ -63,11 +65,14 @@ private:
         float previous = 0;
         int direction = 0;
         double turns[2] = {-1, -1};
+        double lastTurn = -1;
+        int turnCount = 0;
         // Its bounds over one half swing from the first turn on, one a frame.
         std::array<Engine::Bounds, kSamples> samples;
         std::array<double, kSamples> sampleTimes;
         int sampleCount = 0;
         bool committed = false; // the road's front has reached it; its height is laid
+        bool planned = false;   // the front has been steered to `height` for it
         float height = 0;
         bool done = false;
     };
@@ -88,7 +93,9 @@ private:
     void Observe(Watched& w, const Engine::Bounds& b, double now);
     // Where the obstacle will be at game time t, as far as its rhythm is known.
     [[nodiscard]] bool Predict(const Watched& w, double t, Engine::Bounds& out) const;
-    [[nodiscard]] float PlanHeight(Watched& w, const PlayerController& player, float current);
+    // The height for the skater to go by at; with `holdPlan` the one planned before, while it
+    // still leaves room.
+    [[nodiscard]] float PlanHeight(Watched& w, const PlayerController& player, float current, bool holdPlan);
     void Record(const Watched& w, bool passed);
 
     Engine::World& world_;

@@ -141,6 +141,10 @@ void OpponentRoadHandler::LookAhead() {
     randomDirectionCooldown = 0;
     const Engine::Collider& hit = *hits[0].collider;
     Engine::Bounds b = hit.bounds();
+    if (passing.Get() != &hit) { // a new obstacle: its side is picked at the first sight of it
+        passing = Engine::WeakRef(&hit);
+        passingSide = 0;
+    }
     const Obstacle* obstacle = hit.object().GetComponent<Obstacle>();
     const WreckingBallMovement* swing = hit.object().GetComponentInParent<WreckingBallMovement>();
     bool sweeps = obstacle && obstacle->type == ObstacleType::moving;
@@ -181,7 +185,8 @@ void OpponentRoadHandler::LookAhead() {
         using namespace SteeringBands;
         if (low - kClearance - kRacerHalfHeight >= kLowestRacer ||
             high + kClearance + kRacerHalfHeight <= kHighestRacer) {
-            axis = SteerPast(low, high, at.y, front, verticalOffset, limit);
+            if (passingSide == 0) passingSide = SidePast(low, high, at.y);
+            axis = SteerPast(low, high, at.y, front, verticalOffset, limit, passingSide);
             return;
         }
         // No side stays free all the while: the racer height with the most room to it, the
@@ -206,23 +211,33 @@ void OpponentRoadHandler::LookAhead() {
     }
     float front = computer->GetPointWorld(computer->pointCount() - 1).y;
     float low = b.min().y, high = b.max().y;
-    axis = SteerPast(low, high, at.y, front, verticalOffset, onSpeedBoost ? 0.8f : 0.4f);
+    if (passingSide == 0) passingSide = SidePast(low, high, at.y);
+    axis = SteerPast(low, high, at.y, front, verticalOffset, onSpeedBoost ? 0.8f : 0.4f, passingSide);
+}
+
+int OpponentRoadHandler::SidePast(float low, float high, float racerHeight) {
+    using namespace SteeringBands;
+    bool canUnder = low - kClearance - kRacerHalfHeight >= kLowestRacer;
+    bool canOver = high + kClearance + kRacerHalfHeight <= kHighestRacer;
+    if (canUnder && canOver) return racerHeight >= (low + high) * 0.5f ? 1 : -1;
+    if (canUnder) return -1;
+    if (canOver) return 1;
+    return 0;
 }
 
 float OpponentRoadHandler::SteerPast(float low, float high, float racerHeight, float frontHeight, float slope,
-                                     float limit) {
+                                     float limit, int side) {
     using namespace SteeringBands;
     float under = low - kClearance - kRacerHalfHeight; // racer heights that pass below it
     float over = high + kClearance + kRacerHalfHeight; // and above it
     bool canUnder = under >= kLowestRacer;
     bool canOver = over <= kHighestRacer;
+    if ((side < 0 && !canUnder) || (side > 0 && !canOver) || side == 0)
+        side = SidePast(low, high, racerHeight);
     float target;
-    if (canUnder && canOver)
-        target =
-            racerHeight >= (low + high) * 0.5f ? std::max(racerHeight, over) : std::min(racerHeight, under);
-    else if (canUnder)
+    if (side < 0)
         target = std::min(racerHeight, under);
-    else if (canOver)
+    else if (side > 0)
         target = std::max(racerHeight, over);
     else // no way past within the band: the edge farther from it
         target = (low + high) * 0.5f > (kLowestRacer + kHighestRacer) * 0.5f ? kLowestRacer : kHighestRacer;

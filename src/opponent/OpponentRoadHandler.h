@@ -14,6 +14,9 @@ class ContentReport;
 class OpponentController;
 class OpponentRoadVisualizer;
 class RoadParticleHandler;
+namespace Engine {
+class Collider;
+}
 
 // The opponent's ice road. It grows by the player's road's rules (IceRoad), but a small AI steers
 // it in place of the finger: every frame CheckObstacles sweeps a box 18 units ahead of the
@@ -65,11 +68,14 @@ public:
 
     // The AI: sets or keeps `axis` from one sweep of the box.
     void CheckObstacles();
-    // The look-ahead's answer for an obstacle whose body fills heights [low, high] while the
-    // racer goes by: steer the front to the nearer side that leaves the racer room, and hold it
-    // there. `frontHeight` is the front's height and `slope` its climb per physics step.
+    // The side of an obstacle filling heights [low, high] that the racer passes: 1 over, -1
+    // under (the nearer of the two that leave it room), 0 where neither does.
+    [[nodiscard]] static int SidePast(float low, float high, float racerHeight);
+    // The look-ahead's answer for such an obstacle while the racer goes by: steer the front to
+    // `side` (0, or a side that leaves no room: the nearer roomy one) and hold it there.
+    // `frontHeight` is the front's height and `slope` its climb per physics step.
     [[nodiscard]] static float SteerPast(float low, float high, float racerHeight, float frontHeight,
-                                         float slope, float limit);
+                                         float slope, float limit, int side = 0);
     void OnLevelStart();
     void OnStopGenerating();
     // From the collision handler (true, on a boost pickup) and the controller (false, when its
@@ -134,4 +140,8 @@ private:
     bool onSpeedBoost = false;
     float randomDirectionFrequency = 0; // seconds since the last drift draw
     float randomDirectionCooldown = 0;  // seconds since the sweep last saw an obstacle
+    // The obstacle the look-ahead is steering past and the side it picked at the first sight of
+    // it: picking again each frame dithers about the middle of a roof and meets it head on.
+    Engine::Weak<const Engine::Collider> passing;
+    int passingSide = 0;
 };

@@ -24,6 +24,6 @@ constexpr float kLowBandTop = kLowHold + kRacerHalfHeight + kHoldSwing;
 constexpr float kHighBandBottom = kHighHold - kRacerHalfHeight - kHoldSwing;
 
 // Room the look-ahead leaves between the body and an obstacle it passes.
-constexpr float kClearance = 0.35f;
+constexpr float kClearance = 0.6f;
 
 } // namespace SteeringBands

@@ -43,7 +43,7 @@ TEST(RaceAcceptance, TheBotGetsPastObstaclesOfEveryKindAndItsWinsReachTheSummary
     std::map<std::string, Tally> kinds;
     std::set<int> multipliers;
     int wins = 0;
-    for (int seed = 1; seed <= 5; ++seed) { // seeds 1 and 3 lose to the opponent
+    for (int seed = 1; seed <= 5; ++seed) { // most of them win; a fall or a loss ends as checked below
         std::vector<nlohmann::json> trace = Race(dir, seed);
         for (const nlohmann::json& j : trace)
             if (j["k"] == "bot" && j.contains("obstacle")) {

@@ -102,24 +102,26 @@ TEST(CheckObstacles, RunsLevelForASecondAfterTheBoxEmptiesThenDrawsASlopeEveryHa
 }
 
 // The look-ahead's answer: steer the front to the side of the obstacle's span that leaves the
-// racer room, hold it there once there, and never beyond the limit.
+// racer room (the one picked at first sight while it still does), hold it there once there, and
+// never beyond the limit.
 struct PastCase {
     const char* name;
     float low, high, racer, front, slope, limit;
     float expected;
+    int side = 0;
 };
 
 class SteerPastCases : public ::testing::TestWithParam<PastCase> {};
 
 TEST_P(SteerPastCases, SteersTheFrontToTheFreeSide) {
     const PastCase& c = GetParam();
-    EXPECT_NEAR(OpponentRoadHandler::SteerPast(c.low, c.high, c.racer, c.front, c.slope, c.limit), c.expected,
-                1e-4f)
+    EXPECT_NEAR(OpponentRoadHandler::SteerPast(c.low, c.high, c.racer, c.front, c.slope, c.limit, c.side),
+                c.expected, 1e-4f)
         << c.name;
 }
 
-// A roof at 3.6 to 4.4 passes below at racer height 2.45 or lower (front 1.65) and above at 5.55
-// or higher (front 4.75); the gain is 0.5 per unit the front is off, the damping 6 per unit of
+// A roof at 3.6 to 4.4 passes below at racer height 2.2 or lower (front 1.4) and above at 5.8
+// or higher (front 5); the gain is 0.5 per unit the front is off, the damping 6 per unit of
 // climb per step.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SteerPastCases,
@@ -127,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PastCase{"ClimbsOverFromJustAboveTheMiddle", 3.6f, 4.4f, 4.1f, 3.3f, 0, 0.4f, 0.4f},
                       PastCase{"HoldsWhereItIsClearBelow", 3.6f, 4.4f, 1.8f, 1.0f, 0, 0.4f, 0},
                       PastCase{"DampsItsOwnClimbWhereItIsClear", 3.6f, 4.4f, 1.8f, 1.0f, 0.02f, 0.4f, -0.12f},
-                      PastCase{"NearTheSideItCorrectsInProportion", 3.6f, 4.4f, 2.65f, 1.85f, 0, 0.4f, -0.1f},
+                      PastCase{"NearTheSideItCorrectsInProportion", 3.6f, 4.4f, 2.4f, 1.6f, 0, 0.4f, -0.1f},
+                      PastCase{"KeepsThePickedSideAcrossTheMiddle", 3.6f, 4.4f, 3.9f, 3.1f, 0, 0.4f, 0.4f, 1},
+                      PastCase{"LeavesAPickedSideWithNoRoom", 4.4f, 10, 6.8f, 6, 0, 0.4f, -0.4f, 1},
                       PastCase{"OverAHurdleFromBelowIt", 1.2f, 2.2f, 1.8f, 1.0f, 0, 0.4f, 0.4f},
                       PastCase{"UnderAHangingWallFromHigh", 4.4f, 10, 6.8f, 6, 0, 0.4f, -0.4f},
                       PastCase{"ABoostSteersHarder", 4.4f, 10, 6.8f, 6, 0, 0.8f, -0.8f},
