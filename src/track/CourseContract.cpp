@@ -9,7 +9,9 @@
 #include "track/Obstacle.h"
 #include "track/ObstacleParent.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 std::string RideHeightBreach(float pivot, float bottom, float top) {
@@ -59,4 +61,35 @@ void CheckBoostRunUps(const LevelGenerator& generator, ContentReport& report) {
             report.Breach(boost->object(), text);
         }
     }
+}
+
+std::string KindRunBreach(const std::vector<ObstacleType>& course) {
+    int run = 0;
+    for (std::size_t i = 0; i < course.size(); ++i) {
+        run = i > 0 && course[i] == course[i - 1] ? run + 1 : 1;
+        if (run > kLongestKindRun) {
+            char text[120];
+            std::snprintf(text, sizeof text, "obstacles %zu to %zu are all %s: at most %d of a kind in a row",
+                          i + 2 - run, i + 1, ToString(course[i]), kLongestKindRun);
+            return text;
+        }
+    }
+    return {};
+}
+
+void CheckKindRuns(const LevelGenerator& generator, ContentReport& report) {
+    const Engine::Transform& t = generator.transform();
+    if (t.childCount() < 1) return;
+    const Engine::Transform& group = *t.GetChild(0);
+    std::vector<std::pair<float, ObstacleType>> placed;
+    for (int i = 0; i < group.childCount(); ++i) {
+        const Engine::Transform& child = *group.GetChild(i);
+        if (const ObstacleParent* root = child.object().GetComponent<ObstacleParent>())
+            placed.emplace_back(child.position().z, root->Type());
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<ObstacleType> course;
+    for (const auto& [z, kind] : placed)
+        course.push_back(kind);
+    if (std::string what = KindRunBreach(course); !what.empty()) report.Breach(group.object(), what);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "track/ObstacleType.h"
+
 #include <string>
+#include <vector>
 
 class ContentReport;
 class LevelGenerator;
@@ -19,3 +22,14 @@ constexpr float kBoostClearRun = 30;
 // Reports each boost of the generator's course that has an obstacle to pass under within
 // kBoostClearRun after it.
 void CheckBoostRunUps(const LevelGenerator& generator, ContentReport& report);
+
+// The longest run of one obstacle kind a course may hold: a third in a row is a repeat a player
+// only rides through again.
+constexpr int kLongestKindRun = 2;
+
+// Empty when no kind of `course` (its obstacles in the order they are met) stands more than
+// kLongestKindRun times in a row, otherwise where it does.
+[[nodiscard]] std::string KindRunBreach(const std::vector<ObstacleType>& course);
+
+// Reports a run of one kind longer than kLongestKindRun in the generator's course.
+void CheckKindRuns(const LevelGenerator& generator, ContentReport& report);

@@ -178,6 +178,7 @@ void LevelGenerator::Validate(const LevelGenerator& generator, ContentReport& re
     if (hasCourse && t.childCount() < 3)
         report.Breach(owner, "holds a course but no ending platform at child 2");
     CheckBoostRunUps(generator, report);
+    CheckKindRuns(generator, report);
 }
 
 Vec3 LevelGenerator::SlotOf(ObstacleType kind, float z) {

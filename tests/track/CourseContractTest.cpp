@@ -33,4 +33,14 @@ INSTANTIATE_TEST_SUITE_P(Templates, RideHeights,
                                            HeightCase{"HangingWallIntoTheLowRide", 7.2f, 3, 10, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(KindRuns, AThirdObstacleOfAKindInARowIsNamedWithItsPlace) {
+    using enum ObstacleType;
+    EXPECT_EQ(KindRunBreach({}), "");
+    EXPECT_EQ(KindRunBreach({stable, stable, tunnel, stable, stable, hammer, hammer}), "");
+    EXPECT_EQ(KindRunBreach({hammer, stable, stable, stable}),
+              "obstacles 2 to 4 are all stable: at most 2 of a kind in a row");
+    EXPECT_EQ(KindRunBreach({moving, moving, moving, moving}),
+              "obstacles 1 to 3 are all moving: at most 2 of a kind in a row");
+}
+
 } // namespace

@@ -356,7 +356,11 @@ TEST_F(LevelGeneratorTest, ValidateNamesACourseWithoutPlatformAndGroupsOutOfOrde
 
 TEST_F(LevelGeneratorTest, PlacedCourseValidatesAndSavesItsGroups) {
     World world;
-    LevelGenerator& g = Load(world, Scene({}));
+    LevelGenerator& g = Load(
+        world,
+        Scene({{"obstacles",
+                {"prefabs/stable.json", "prefabs/moving.json", "prefabs/tunnel.json", "prefabs/hammer.json"}},
+               {"totalObstacleCount", 4}}));
     Place(world, g, 1);
     ContentReport report;
     ContentValidator::ValidateWorld(world, report);
@@ -364,6 +368,17 @@ TEST_F(LevelGeneratorTest, PlacedCourseValidatesAndSavesItsGroups) {
     Json saved = Engine::SceneLoader::SaveObject(g.object(), Engine::SaveContext{});
     EXPECT_EQ(saved["components"][0]["obstacleParent"], (Json{{"ref", "Track/Obstacles"}}));
     EXPECT_EQ(saved["components"][0]["interactableParent"], (Json{{"ref", "Track/Interactables"}}));
+}
+
+TEST_F(LevelGeneratorTest, ValidateNamesAThirdObstacleOfOneKindInARow) {
+    World world;
+    LevelGenerator& g = Load(world, Scene({{"totalObstacleCount", 3}}));
+    Place(world, g, 1);
+    ContentReport report;
+    ContentValidator::ValidateWorld(world, report);
+    ASSERT_EQ(report.breaches().size(), 1u) << report.Summary();
+    EXPECT_EQ(report.breaches()[0].objectPath, "Track/Obstacles");
+    EXPECT_EQ(report.breaches()[0].what, "obstacles 1 to 3 are all stable: at most 2 of a kind in a row");
 }
 
 // ---- the skybox ----
