@@ -4,8 +4,10 @@
 #include "platform/core/Content.h"
 #include "platform/core/SceneLoader.h"
 #include "track/ContentValidator.h"
+#include "track/CourseContract.h"
 #include "track/LevelGenerator.h"
 
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -95,19 +97,33 @@ int RunValidate(const std::vector<std::string>& scenes, bool all, std::ostream& 
         return 2;
     }
     std::vector<std::string> files = scenes;
+    // A level's place in the build, for the rules that ramp with it; files outside it have none.
+    std::vector<int> levels(files.size(), -1);
+    Engine::BuildList list;
+    std::string listError;
+    bool listed = Engine::SceneLoader::ReadBuildList(list, listError);
     if (all) {
-        Engine::BuildList list;
-        std::string error;
-        if (!Engine::SceneLoader::ReadBuildList(list, error)) {
-            err << error << "\n";
+        if (!listed) {
+            err << listError << "\n";
             return 2;
         }
         files.clear();
-        for (const std::string& path : list.paths)
+        levels.clear();
+        for (const std::string& path : list.paths) {
+            levels.push_back(static_cast<int>(files.size()) < list.sceneCount ? static_cast<int>(files.size())
+                                                                              : -1);
             files.push_back(Engine::Content::PathOf(path));
+        }
+    } else if (listed) {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            for (int index = 0; index < list.sceneCount; ++index)
+                if (std::filesystem::weakly_canonical(files[i]) ==
+                    std::filesystem::weakly_canonical(Engine::Content::PathOf(list.paths[index])))
+                    levels[i] = index;
     }
     int code = 0;
-    for (const std::string& scene : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& scene = files[i];
         SceneFile file;
         std::string error;
         if (!file.Open(scene, error)) {
@@ -117,6 +133,9 @@ int RunValidate(const std::vector<std::string>& scenes, bool all, std::ostream& 
         }
         ContentReport report;
         ContentValidator::ValidateWorld(file.world(), report);
+        if (levels[i] >= kFirstVariedLevel)
+            if (const LevelGenerator* generator = file.world().FindObjectOfType<LevelGenerator>(true))
+                CheckKindCount(*generator, report);
         for (const ContentBreach& breach : report.breaches())
             out << scene << ": object '" << breach.objectPath << "': " << breach.what << "\n";
         if (!report.empty() && code == 0) code = 1;

@@ -77,10 +77,10 @@ std::string KindRunBreach(const std::vector<ObstacleType>& course) {
     return {};
 }
 
-void CheckKindRuns(const LevelGenerator& generator, ContentReport& report) {
-    const Engine::Transform& t = generator.transform();
-    if (t.childCount() < 1) return;
-    const Engine::Transform& group = *t.GetChild(0);
+namespace {
+
+// The kinds of the generator's course in the order the racers meet them.
+std::vector<ObstacleType> CourseKinds(const Engine::Transform& group) {
     std::vector<std::pair<float, ObstacleType>> placed;
     for (int i = 0; i < group.childCount(); ++i) {
         const Engine::Transform& child = *group.GetChild(i);
@@ -91,5 +91,26 @@ void CheckKindRuns(const LevelGenerator& generator, ContentReport& report) {
     std::vector<ObstacleType> course;
     for (const auto& [z, kind] : placed)
         course.push_back(kind);
-    if (std::string what = KindRunBreach(course); !what.empty()) report.Breach(group.object(), what);
+    return course;
+}
+
+} // namespace
+
+void CheckKindRuns(const LevelGenerator& generator, ContentReport& report) {
+    const Engine::Transform& t = generator.transform();
+    if (t.childCount() < 1) return;
+    if (std::string what = KindRunBreach(CourseKinds(*t.GetChild(0))); !what.empty())
+        report.Breach(t.GetChild(0)->object(), what);
+}
+
+void CheckKindCount(const LevelGenerator& generator, ContentReport& report) {
+    const Engine::Transform& t = generator.transform();
+    if (t.childCount() < 1) return;
+    std::vector<ObstacleType> kinds = CourseKinds(*t.GetChild(0));
+    std::sort(kinds.begin(), kinds.end());
+    int count = static_cast<int>(std::unique(kinds.begin(), kinds.end()) - kinds.begin());
+    if (count < kFewestKinds)
+        report.Breach(t.GetChild(0)->object(),
+                      "the course holds " + std::to_string(count) + " kinds of obstacle; from level " +
+                          std::to_string(kFirstVariedLevel) + " on it needs " + std::to_string(kFewestKinds));
 }

@@ -33,3 +33,10 @@ constexpr int kLongestKindRun = 2;
 
 // Reports a run of one kind longer than kLongestKindRun in the generator's course.
 void CheckKindRuns(const LevelGenerator& generator, ContentReport& report);
+
+// From this level of the build on, a course holds at least kFewestKinds kinds of obstacle.
+constexpr int kFirstVariedLevel = 3;
+constexpr int kFewestKinds = 3;
+
+// Reports a course of the generator's that holds fewer than kFewestKinds kinds of obstacle.
+void CheckKindCount(const LevelGenerator& generator, ContentReport& report);

@@ -118,6 +118,30 @@ TEST(RimewayEdit, ValidateAllChecksTheBuildList) {
         EXPECT_EQ(line.rfind(kContent + "/scenes/bad.json: object 'Level/Track': ", 0), 0u) << line;
 }
 
+TEST(RimewayEdit, ValidateAsksForThreeKindsOfObstacleFromTheThirdLevelOfTheBuildOn) {
+    // The fixture's level, a course of two kinds, placed as the build's second and third level.
+    TempDir dir;
+    const std::string content = dir / "content";
+    std::filesystem::copy(kContent, content, std::filesystem::copy_options::recursive);
+    for (const char* name : {"two.json", "three.json"})
+        std::filesystem::copy_file(content + "/scenes/level.json", content + "/scenes/" + name);
+    std::ofstream(content + "/build.json")
+        << R"({"scenes": ["scenes/level.json", "scenes/level.json", "scenes/two.json", "scenes/three.json"]})";
+    auto edit = [&](const std::vector<std::string>& args) {
+        return RunProgram(dir, EditBinary(), args, {{"RIMEWAY_CONTENT_DIR", content}});
+    };
+    for (const char* name : {"two.json", "three.json"})
+        ASSERT_EQ(edit({"place-obstacles", content + "/scenes/" + name, "--seed", "4"}).exitCode, 0);
+
+    ProgramResult all = edit({"validate", "--all"});
+    EXPECT_EQ(all.exitCode, 1) << all.err;
+    EXPECT_EQ(all.out, content + "/scenes/three.json: object 'Track/Obstacles': the course holds 2 kinds of "
+                                 "obstacle; from level 3 on it needs 3\n");
+    // A file named alone is known by its place in the build too.
+    EXPECT_EQ(edit({"validate", content + "/scenes/three.json"}).out, all.out);
+    EXPECT_EQ(edit({"validate", content + "/scenes/two.json"}).exitCode, 0);
+}
+
 TEST(RimewayEdit, CommandsRefuseContentBeyondTheLimitsAndLeaveTheFile) {
     TempDir dir;
     std::string bad = Copy(dir, "bad.json", "bad.json");
