@@ -197,13 +197,15 @@ public:
             if (!Length(n) || n > Left()) return false;
             out = Json::value_t::object;
             Json::object_t& object = *out.get_ptr<Json::object_t*>();
+            // A member takes at least two bytes; a count beyond them is damage.
+            if (n > Left() / 2) return false;
+            object.reserve(n);
             std::string key;
             for (std::uint64_t i = 0; i < n; ++i) {
-                if (!String(key)) return false;
-                // Written in the map's own order, so each key goes at the end; a repeated key
-                // cannot have been written.
-                auto it = object.emplace_hint(object.end(), std::move(key), nullptr);
-                if (object.size() != i + 1 || !Value(it->second, depth + 1)) return false;
+                // Written in the object's own order, so each key goes at the end; a repeated or
+                // misplaced key cannot have been written.
+                if (!String(key) || !object.AppendInOrder(std::move(key))) return false;
+                if (!Value(object.back().second, depth + 1)) return false;
             }
             return true;
         }

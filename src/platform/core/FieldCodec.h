@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/JsonObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Quat.h"
 #include "platform/core/Rgba.h"
@@ -19,7 +20,8 @@
 
 namespace Engine {
 
-using Json = nlohmann::json;
+// Content values: objects kept as sorted vectors (see JsonObject), otherwise nlohmann::json.
+using Json = nlohmann::basic_json<JsonObject>;
 
 // Where a scene or template value is being read. Every error names the file, the object path,
 // the component and the field, so a content author can find it.
