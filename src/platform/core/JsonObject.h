@@ -57,12 +57,13 @@ struct JsonObject : std::vector<std::pair<Key, T>> {
         for (; first != last; ++first)
             try_emplace(first->first, first->second);
     }
-    // A member known to sort after every one already held: the cooked form is written in order.
-    // False, and nothing added, when it does not.
-    bool AppendInOrder(Key&& key) {
-        if (!this->empty() && !(this->back().first < key)) return false;
-        Container::emplace_back(std::move(key), T());
-        return true;
+    // Members known to come in order, as the cooked form writes them: whether `key` sorts after
+    // every member held, and then the member itself, made from `args`, at the end.
+    [[nodiscard]] bool SortsLast(const Key& key) const { return this->empty() || this->back().first < key; }
+    template <class... Args> T& AppendInOrder(Key&& key, Args&&... args) {
+        return Container::emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                                       std::forward_as_tuple(std::forward<Args>(args)...))
+            .second;
     }
 
     template <class K> T& operator[](K&& key) { return try_emplace(std::forward<K>(key)).first->second; }
