@@ -3,6 +3,7 @@
 #include "platform/core/Content.h"
 #include "platform/core/Files.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,28 @@ bool PutValue(std::string& out, const Json& v, int depth) {
     }
 }
 
+// Where the cursor puts a value it has read: in place, as the next element of an array or the
+// member of an object whose key was just read, or over the whole value.
+struct PutElement {
+    Json::array_t& array;
+    template <class... Args> Json& operator()(Args&&... args) const {
+        return array.emplace_back(std::forward<Args>(args)...);
+    }
+};
+struct PutMember {
+    Json::object_t& object;
+    std::string& key;
+    template <class... Args> Json& operator()(Args&&... args) const {
+        return object.AppendInOrder(std::move(key), std::forward<Args>(args)...);
+    }
+};
+struct PutWhole {
+    Json& value;
+    template <class... Args> Json& operator()(Args&&... args) const {
+        return value = Json(std::forward<Args>(args)...);
+    }
+};
+
 // Every read is checked against the end; any misstep marks the whole form damaged.
 class Cursor {
 public:
@@ -126,8 +149,12 @@ public:
     bool Fixed(std::uint64_t& v, int bytes = 8) {
         if (Left() < static_cast<size_t>(bytes)) return false;
         v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p_, static_cast<size_t>(bytes));
+        } else {
+            for (int i = 0; i < bytes; ++i)
+                v |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
+        }
         p_ += bytes;
         return true;
     }
@@ -151,59 +178,59 @@ public:
         return true;
     }
 
-    bool Value(Json& out, int depth) {
+    // One value, made by `put` from the arguments of a Json constructor, so each goes straight
+    // into its place in the array or object around it.
+    template <class Put> bool Value(const Put& put, int depth) {
         if (depth > kMaxDepth || p_ == end_) return false;
         std::uint64_t n;
         switch (*p_++) {
         case kNull:
-            out = nullptr;
+            put(nullptr);
             return true;
         case kFalse:
-            out = false;
+            put(false);
             return true;
         case kTrue:
-            out = true;
+            put(true);
             return true;
         case kUnsigned:
             if (!Fixed(n)) return false;
-            out = n;
+            put(n);
             return true;
         case kInteger:
             if (!Fixed(n)) return false;
-            out = static_cast<std::int64_t>(n);
+            put(static_cast<std::int64_t>(n));
             return true;
         case kFloat: {
             if (!Fixed(n)) return false;
             double d;
             std::memcpy(&d, &n, 8);
-            out = d;
+            put(d);
             return true;
         }
         case kString:
-            out = Json::value_t::string;
-            return String(*out.get_ptr<Json::string_t*>());
+            return String(*put(Json::value_t::string).template get_ptr<Json::string_t*>());
         case kArray: {
             // Each value takes at least a byte: a count beyond what is left is damage, not a
             // reason to reserve.
             if (!Length(n) || n > Left()) return false;
-            out = Json::value_t::array;
-            Json::array_t& array = *out.get_ptr<Json::array_t*>();
-            array.resize(n);
-            for (Json& e : array)
-                if (!Value(e, depth + 1)) return false;
+            Json::array_t& array = *put(Json::value_t::array).template get_ptr<Json::array_t*>();
+            array.reserve(n);
+            for (std::uint64_t i = 0; i < n; ++i)
+                if (!Value(PutElement{array}, depth + 1)) return false;
             return true;
         }
         case kObject: {
-            if (!Length(n) || n > Left()) return false;
-            out = Json::value_t::object;
-            Json::object_t& object = *out.get_ptr<Json::object_t*>();
+            // A member takes at least two bytes; a count beyond them is damage.
+            if (!Length(n) || n > Left() / 2) return false;
+            Json::object_t& object = *put(Json::value_t::object).template get_ptr<Json::object_t*>();
+            object.reserve(n);
             std::string key;
             for (std::uint64_t i = 0; i < n; ++i) {
-                if (!String(key)) return false;
-                // Written in the map's own order, so each key goes at the end; a repeated key
-                // cannot have been written.
-                auto it = object.emplace_hint(object.end(), std::move(key), nullptr);
-                if (object.size() != i + 1 || !Value(it->second, depth + 1)) return false;
+                // Written in the object's own order, so each key goes at the end; a repeated or
+                // misplaced key cannot have been written.
+                if (!String(key) || !object.SortsLast(key) || !Value(PutMember{object, key}, depth + 1))
+                    return false;
             }
             return true;
         }
@@ -283,7 +310,7 @@ CookedJson::Outcome CookedJson::Read(const std::string& source, const std::strin
     }
     Cursor cursor(values, values + length);
     Json value;
-    if (!cursor.Value(value, 0) || !cursor.AtEnd()) {
+    if (!cursor.Value(PutWhole{value}, 0) || !cursor.AtEnd()) {
         error = cooked + ": damaged cooked form (values do not read)";
         return Outcome::Damaged;
     }

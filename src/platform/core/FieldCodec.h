@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/JsonObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Quat.h"
 #include "platform/core/Rgba.h"
@@ -19,7 +20,17 @@
 
 namespace Engine {
 
-using Json = nlohmann::json;
+// Content values: objects kept as sorted vectors (see JsonObject), otherwise nlohmann::json.
+using Json = nlohmann::basic_json<JsonObject>;
+
+// The member `key` of `j`, or null when `j` is not an object or has no such member: one search,
+// and no key string made for it.
+inline const Json* MemberOf(const Json& j, std::string_view key) {
+    const auto* object = j.get_ptr<const Json::object_t*>();
+    if (!object) return nullptr;
+    auto it = object->find(key);
+    return it == object->end() ? nullptr : &it->second;
+}
 
 // Where a scene or template value is being read. Every error names the file, the object path,
 // the component and the field, so a content author can find it.

@@ -287,3 +287,27 @@ bool ReadPlainJson(std::string_view text, Json& out) {
 }
 
 } // namespace Engine
+
+namespace Engine {
+
+namespace {
+void EmptyContainers(Json& value, int depth) {
+    if (depth > kMaxDepth) return;
+    if (Json::array_t* array = value.get_ptr<Json::array_t*>()) {
+        for (Json& element : *array)
+            if (element.is_structured()) EmptyContainers(element, depth + 1);
+        array->clear();
+    } else if (Json::object_t* object = value.get_ptr<Json::object_t*>()) {
+        for (auto& member : *object)
+            if (member.second.is_structured()) EmptyContainers(member.second, depth + 1);
+        object->clear();
+    }
+}
+} // namespace
+
+void ReleaseJson(Json& value) {
+    EmptyContainers(value, 0);
+    value = nullptr;
+}
+
+} // namespace Engine

@@ -14,3 +14,12 @@ namespace Engine {
 bool ReadPlainJson(std::string_view text, Json& out);
 
 } // namespace Engine
+
+namespace Engine {
+
+// Empties `value` to null, freeing its tree from the leaves up. nlohmann frees a tree by moving
+// it onto a stack it allocates for every array and object; emptied first, they leave it nothing
+// to move. Nesting deeper than the readers take is left to nlohmann.
+void ReleaseJson(Json& value);
+
+} // namespace Engine

@@ -21,20 +21,20 @@ bool ApplyComponents(Object& object, const Json& list, LoadContext& ctx, const s
     ctx.field.clear();
     for (const Json& cj : list) {
         ctx.objectPath = path;
-        const char* typeKey = cj.is_object() && cj.contains("component") ? "component" : "type";
-        if (!cj.is_object() || !cj.contains(typeKey) || !cj[typeKey].is_string())
-            return ctx.Fail("a component needs a \"type\"");
-        std::string typeName = cj[typeKey].get<std::string>();
+        const Json* typeValue = MemberOf(cj, "component");
+        if (!typeValue) typeValue = MemberOf(cj, "type");
+        if (!typeValue || !typeValue->is_string()) return ctx.Fail("a component needs a \"type\"");
+        const std::string& typeName = typeValue->get_ref<const std::string&>();
         ctx.component = typeName;
         const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
         if (!type) return ctx.Fail("unknown component type");
         std::unique_ptr<Component> component = type->create();
         Component& ref = *component;
         object.AddComponent(std::move(component), type->hooks);
-        if (cj.contains("enabled")) {
+        if (const Json* enabledValue = MemberOf(cj, "enabled")) {
             bool enabled = true;
             ctx.field = "enabled";
-            if (!FieldCodec<bool>::Read(cj["enabled"], enabled, ctx)) return false;
+            if (!FieldCodec<bool>::Read(*enabledValue, enabled, ctx)) return false;
             ref.SetEnabled(enabled);
             ctx.field.clear();
         }
@@ -49,15 +49,11 @@ bool Build(World& world, const Json& j, Transform* parent, const std::string* pa
 
 // `ctx.objectPath` is the object's path as it comes in.
 bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth) {
-    static const std::initializer_list<std::string_view> kKeys = {
-        "name",     "tag",   "layer",      "active",   "position",
-        "rotation", "scale", "components", "children", "prefab"};
     bool renamed = false;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const Json& v = it.value();
         ctx.field = key;
-        if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) return ctx.Fail("unknown key");
         if (key == "name") {
             renamed = !v.is_string() || v.get_ref<const std::string&>() != object.name;
             if (!FieldCodec<std::string>::Read(v, object.name, ctx)) return false;
@@ -82,13 +78,17 @@ bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth)
             Vec3 s;
             if (!FieldCodec<Vec3>::Read(v, s, ctx)) return false;
             object.transform().SetLocalScale(s);
+        } else if (key != "components" && key != "children" && key != "prefab") {
+            return ctx.Fail("unknown key");
         }
     }
     ctx.field.clear();
     std::string path = renamed ? object.Path() : ctx.objectPath;
-    if (j.contains("components") && !ApplyComponents(object, j["components"], ctx, path)) return false;
-    if (j.contains("children")) {
-        const Json& list = j["children"];
+    if (const Json* components = MemberOf(j, "components");
+        components && !ApplyComponents(object, *components, ctx, path))
+        return false;
+    if (const Json* children = MemberOf(j, "children")) {
+        const Json& list = *children;
         ctx.objectPath = path;
         ctx.field = "children";
         if (!list.is_array()) return ctx.Fail("expected an array");
@@ -151,17 +151,18 @@ bool Build(World& world, const Json& j, Transform* parent, const std::string* pa
            Object*& out, int depth) {
     if (depth > kMaxDepth) return ctx.Fail("objects nest deeper than 64 levels");
     if (!j.is_object()) return ctx.Fail("an object must be a JSON object");
-    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
+    const Json* nameValue = MemberOf(j, "name");
+    std::string name = nameValue && nameValue->is_string() ? nameValue->get<std::string>() : "Object";
     if (!parent)
         ctx.objectPath = name;
     else if (parentPath)
         ctx.objectPath = *parentPath + "/" + name;
     else
         ctx.objectPath = parent->object().Path() + "/" + name;
-    if (j.contains("prefab")) {
+    if (const Json* prefabValue = MemberOf(j, "prefab")) {
         ctx.field = "prefab";
         Prefab prefab;
-        if (!FieldCodec<Prefab>::Read(j["prefab"], prefab, ctx)) return false;
+        if (!FieldCodec<Prefab>::Read(*prefabValue, prefab, ctx)) return false;
         if (!prefab.valid()) return ctx.Fail("expected a template path");
         if (!BuildFromTemplate(world, prefab, parent, ctx, out, depth)) return false;
         ctx.objectPath = out->Path();

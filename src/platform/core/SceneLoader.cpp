@@ -2,6 +2,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Content.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/ObjectBuilder.h"
 #include "platform/core/World.h"
 
@@ -72,7 +73,9 @@ void CloneTree(World& world, Object& original, Transform* parent, CloneContext& 
 bool SceneLoader::BuildScene(World& world, const std::string& path, std::string& error) {
     Json scene;
     if (!ReadJsonFile(path, scene, error)) return false;
-    return BuildSceneJson(world, scene, path, error);
+    bool built = BuildSceneJson(world, scene, path, error);
+    ReleaseJson(scene);
+    return built;
 }
 
 bool SceneLoader::BuildSceneJson(World& world, const Json& scene, const std::string& file,
