@@ -1,15 +1,6 @@
-#include "track/LevelGenerator.h"
-
-#include "platform/core/ComponentRegistry.h"
-#include "platform/core/Content.h"
-#include "platform/core/SceneLoader.h"
-#include "platform/core/World.h"
-#include "platform/render/Material.h"
-#include "platform/render/SceneEnvironment.h"
-#include "platform/storage/PreferenceStore.h"
+// The courses the level generator lays out and the limits it keeps.
+#include "LevelGeneratorTesting.h"
 #include "track/ContentValidator.h"
-#include "track/ObstacleParent.h"
-#include "track/TrackComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -17,85 +8,9 @@
 #include <string>
 #include <vector>
 
-using Engine::Json;
-using Engine::Object;
-using Engine::World;
+using namespace GeneratorTesting;
 
 namespace {
-
-Json Skies(int count) {
-    Json list = Json::array();
-    for (int i = 0; i < count; ++i)
-        list.push_back({{"name", "Sky" + std::to_string(i)}, {"shader", "Sky"}});
-    return list;
-}
-
-// A generator whose settings are sensible defaults overridden by `settings`, in a scene of its own.
-Json Scene(const Json& settings, Vec3 position = {}, Json children = nullptr) {
-    Json generator = {{"type", "LevelGenerator"},
-                      {"obstacles", {"prefabs/stable.json"}},
-                      {"coinStacks", {"prefabs/coins.json"}},
-                      {"endingPlatform", "prefabs/platform.json"},
-                      {"skyboxes", Skies(4)},
-                      {"movingObstacleCount", 2},
-                      {"tunnelObstacleCount", 2},
-                      {"hammerObstacleCount", 2},
-                      {"totalObstacleCount", 6},
-                      {"totalBoostCount", 2}};
-    if (settings.is_object()) generator.update(settings);
-    if (children.is_null()) children = Json::array({{{"name", "Obstacles"}}, {{"name", "Interactables"}}});
-    Json track = {{"name", "Track"},
-                  {"position", {position.x, position.y, position.z}},
-                  {"components", {generator}},
-                  {"children", children}};
-    return {{"name", "level"}, {"objects", {track}}};
-}
-
-class LevelGeneratorTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { RegisterTrackComponents(Engine::ComponentRegistry::Instance()); }
-    void SetUp() override {
-        previousContent_ = Engine::Content::Directory();
-        Engine::Content::SetDirectory(std::string(RIMEWAY_TEST_DIR) + "/track/fixtures");
-        prefs().DeleteAll();
-    }
-    void TearDown() override {
-        prefs().DeleteAll();
-        Engine::Content::SetDirectory(previousContent_);
-    }
-    static Engine::PreferenceStore& prefs() { return Engine::PreferenceStore::Shared(); }
-
-    static LevelGenerator& Load(World& world, const Json& scene) {
-        std::string error;
-        EXPECT_TRUE(Engine::SceneLoader::BuildSceneJson(world, scene, "level.json", error)) << error;
-        LevelGenerator* generator = world.FindObjectOfType<LevelGenerator>(true);
-        if (!generator) throw std::runtime_error("no generator: " + error);
-        return *generator;
-    }
-    static void Place(World& world, LevelGenerator& generator, uint64_t seed) {
-        world.random().Seed(seed);
-        std::string error;
-        ASSERT_TRUE(generator.PlaceObstacles(error)) << error;
-    }
-    static std::vector<Object*> Group(const LevelGenerator& generator, int index) {
-        std::vector<Object*> out;
-        for (Engine::Transform* child : generator.transform().GetChild(index)->children())
-            out.push_back(&child->object());
-        return out;
-    }
-    static ObstacleType KindOf(const Object& obstacle) {
-        return obstacle.GetComponent<ObstacleParent>()->Type();
-    }
-
-    std::string previousContent_;
-};
-
-void ExpectAt(const Object& object, Vec3 expected) {
-    Vec3 p = object.transform().position();
-    EXPECT_NEAR(p.x, expected.x, 1e-4) << object.Path();
-    EXPECT_NEAR(p.y, expected.y, 1e-4) << object.Path();
-    EXPECT_NEAR(p.z, expected.z, 1e-4) << object.Path();
-}
 
 TEST_F(LevelGeneratorTest, FirstSlotIsStableWhateverTheDrawOrder) {
     for (uint64_t seed = 1; seed <= 30; ++seed) {
@@ -380,71 +295,5 @@ TEST_F(LevelGeneratorTest, ValidateNamesAThirdObstacleOfOneKindInARow) {
     EXPECT_EQ(report.breaches()[0].objectPath, "Track/Obstacles");
     EXPECT_EQ(report.breaches()[0].what, "obstacles 1 to 3 are all stable: at most 2 of a kind in a row");
 }
-
-// ---- the skybox ----
-
-std::string ChosenSky(World& world) {
-    Engine::SceneEnvironment* environment = Engine::SceneEnvironment::Find(world);
-    return environment && environment->skybox ? environment->skybox->name : "none";
-}
-
-TEST_F(LevelGeneratorTest, SkyboxIsNeverTheLastNorTheStoredOneAndIsStored) {
-    for (int stored : {-1, 0, 1, 2}) { // -1: nothing stored yet, which reads as 0
-        for (uint64_t seed = 1; seed <= 25; ++seed) {
-            prefs().DeleteAll();
-            if (stored >= 0) prefs().SetInt("Skybox", stored);
-            World world;
-            world.random().Seed(seed);
-            Load(world, Scene({}));
-            ASSERT_TRUE(prefs().HasKey("Skybox"));
-            int chosen = prefs().GetInt("Skybox");
-            EXPECT_NE(chosen, 3) << "the last of four skyboxes";
-            EXPECT_NE(chosen, std::max(stored, 0)) << "seed " << seed;
-            EXPECT_EQ(ChosenSky(world), "Sky" + std::to_string(chosen));
-        }
-    }
-}
-
-TEST_F(LevelGeneratorTest, SuccessiveLevelsNeverShareASkybox) {
-    int previous = 0;
-    std::map<int, int> uses;
-    for (uint64_t level = 1; level <= 40; ++level) {
-        World world;
-        world.random().Seed(level);
-        Load(world, Scene({{"skyboxes", Skies(5)}}));
-        int chosen = prefs().GetInt("Skybox");
-        EXPECT_NE(chosen, previous) << "level " << level;
-        ++uses[chosen];
-        previous = chosen;
-    }
-    EXPECT_EQ(uses.size(), 4u) << "every skybox but the last is used";
-}
-
-struct ShortListCase {
-    const char* name;
-    int skyboxes;
-    int stored;
-    const char* expected; // the sky chosen, or "none"
-    friend void PrintTo(const ShortListCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class ShortSkyListTest : public LevelGeneratorTest, public ::testing::WithParamInterface<ShortListCase> {};
-
-TEST_P(ShortSkyListTest, PickEndsAndRepeatsWhenNothingElseIsLeft) {
-    prefs().SetInt("Skybox", GetParam().stored);
-    World world;
-    Load(world, Scene({{"skyboxes", Skies(GetParam().skyboxes)}}));
-    EXPECT_EQ(ChosenSky(world), GetParam().expected);
-    if (GetParam().skyboxes == 0) {
-        EXPECT_EQ(prefs().GetInt("Skybox"), GetParam().stored) << "nothing chosen, nothing stored";
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Lists, ShortSkyListTest,
-                         ::testing::Values(ShortListCase{"TwoWithTheFirstStored", 2, 0, "Sky0"},
-                                           ShortListCase{"TwoWithTheSecondStored", 2, 1, "Sky0"},
-                                           ShortListCase{"One", 1, 0, "Sky0"},
-                                           ShortListCase{"None", 0, 2, "none"}),
-                         [](const auto& info) { return info.param.name; });
 
 } // namespace
