@@ -97,8 +97,6 @@ int RunValidate(const std::vector<std::string>& scenes, bool all, std::ostream& 
         return 2;
     }
     std::vector<std::string> files = scenes;
-    // A level's place in the build, for the rules that ramp with it; files outside it have none.
-    std::vector<int> levels(files.size(), -1);
     Engine::BuildList list;
     std::string listError;
     bool listed = Engine::SceneLoader::ReadBuildList(list, listError);
@@ -108,22 +106,19 @@ int RunValidate(const std::vector<std::string>& scenes, bool all, std::ostream& 
             return 2;
         }
         files.clear();
-        levels.clear();
-        for (const std::string& path : list.paths) {
-            levels.push_back(static_cast<int>(files.size()) < list.sceneCount ? static_cast<int>(files.size())
-                                                                              : -1);
+        for (const std::string& path : list.paths)
             files.push_back(Engine::Content::PathOf(path));
-        }
-    } else if (listed) {
-        for (std::size_t i = 0; i < files.size(); ++i)
-            for (int index = 0; index < list.sceneCount; ++index)
-                if (std::filesystem::weakly_canonical(files[i]) ==
-                    std::filesystem::weakly_canonical(Engine::Content::PathOf(list.paths[index])))
-                    levels[i] = index;
     }
+    // A level's place in the build, for the rules that ramp with it; files outside it have none.
+    auto levelOf = [&](const std::string& file) {
+        for (int index = 0; listed && index < list.sceneCount; ++index)
+            if (std::filesystem::weakly_canonical(file) ==
+                std::filesystem::weakly_canonical(Engine::Content::PathOf(list.paths[index])))
+                return index;
+        return -1;
+    };
     int code = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& scene = files[i];
+    for (const std::string& scene : files) {
         SceneFile file;
         std::string error;
         if (!file.Open(scene, error)) {
@@ -133,7 +128,7 @@ int RunValidate(const std::vector<std::string>& scenes, bool all, std::ostream& 
         }
         ContentReport report;
         ContentValidator::ValidateWorld(file.world(), report);
-        if (levels[i] >= kFirstVariedLevel)
+        if (levelOf(scene) >= kFirstVariedLevel)
             if (const LevelGenerator* generator = file.world().FindObjectOfType<LevelGenerator>(true))
                 CheckKindCount(*generator, report);
         for (const ContentBreach& breach : report.breaches())
