@@ -26,16 +26,35 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return SafeDivide(localRotation_.Inverse() * (inParent - localPosition_), localScale_);
 }
 
-Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+// The Keep* reads run with a parent and an out-of-date value. Each keeps the count as well, so
+// that a change above reaches this transform's kept values.
+
+Vec3 Transform::KeepPosition() const {
+    // The walk, not the parent's kept values: the same arithmetic as an uncached read.
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    (void)changeCount();
+    fresh_ |= kFreshPosition;
+    return worldPosition_;
 }
 
-Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+Quat Transform::KeepRotation() const {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    (void)changeCount();
+    fresh_ |= kFreshRotation;
+    return worldRotation_;
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+Vec3 Transform::KeepScale() const {
+    worldScale_ = Vec3::Scale(parent_->lossyScale(), localScale_);
+    (void)changeCount();
+    fresh_ |= kFreshScale;
+    return worldScale_;
+}
+
+void Transform::Invalidate() {
+    fresh_ = 0;
+    for (Transform* child : children_)
+        if (child->fresh_) child->Invalidate();
 }
 
 void Transform::SetPosition(Vec3 p) {
@@ -76,6 +95,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     else
         world.RemoveRoot(object_);
     parent_ = parent;
+    Invalidate();
     if (parent_)
         parent_->children_.push_back(this);
     else
@@ -142,11 +162,10 @@ void Transform::AddWatchers(int count) {
         t->watchers_ += count;
 }
 
-unsigned Transform::changeCount() const {
-    unsigned count = 0;
-    for (const Transform* t = this; t; t = t->parent_)
-        count += t->changes_;
-    return count;
+unsigned Transform::KeepCount() const {
+    chainChanges_ = parent_ ? parent_->changeCount() + changes_ : changes_;
+    fresh_ |= kFreshCount;
+    return chainChanges_;
 }
 
 } // namespace Engine

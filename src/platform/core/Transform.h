@@ -12,7 +12,8 @@ namespace Engine {
 class Object;
 
 // Position, rotation and scale of one object relative to its parent, and the object's place in
-// the tree. World values are derived from the parent chain on each read.
+// the tree. World values are derived from the parent chain and kept until this transform or an
+// ancestor changes: the physics sync and the frame's readers ask for them far more often.
 class Transform {
 public:
     explicit Transform(Object& owner) : object_(owner) {}
@@ -39,10 +40,16 @@ public:
     }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
 
-    [[nodiscard]] Vec3 position() const;
-    [[nodiscard]] Quat rotation() const;
+    [[nodiscard]] Vec3 position() const {
+        return !parent_ ? localPosition_ : (fresh_ & kFreshPosition) ? worldPosition_ : KeepPosition();
+    }
+    [[nodiscard]] Quat rotation() const {
+        return !parent_ ? localRotation_ : (fresh_ & kFreshRotation) ? worldRotation_ : KeepRotation();
+    }
     [[nodiscard]] Vec3 eulerAngles() const { return rotation().EulerAngles(); }
-    [[nodiscard]] Vec3 lossyScale() const;
+    [[nodiscard]] Vec3 lossyScale() const {
+        return !parent_ ? localScale_ : (fresh_ & kFreshScale) ? worldScale_ : KeepScale();
+    }
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
     void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
@@ -74,7 +81,9 @@ public:
     [[nodiscard]] const std::vector<Transform*>& children() const { return children_; }
 
     // Bumped on every change of this transform or an ancestor's; lets followers skip idle work.
-    [[nodiscard]] unsigned changeCount() const;
+    [[nodiscard]] unsigned changeCount() const {
+        return (fresh_ & kFreshCount) ? chainChanges_ : KeepCount();
+    }
     // A reader that mirrors some transforms (physics) watches each while it does; a change of a
     // watched transform or of one of its ancestors bumps one process-wide count, which lets the
     // reader skip its pass when none of its transforms moved.
@@ -88,7 +97,16 @@ private:
     void Touch() {
         ++changes_;
         if (watchers_ > 0) ++watchedChanges_;
+        if (fresh_) Invalidate();
     }
+    // Clears the kept world values of this transform and of those below it. A transform without
+    // any has none below it either, which is where the walk stops.
+    void Invalidate();
+    Vec3 KeepPosition() const;
+    Quat KeepRotation() const;
+    Vec3 KeepScale() const;
+    unsigned KeepCount() const;
+    enum Fresh : uint8_t { kFreshCount = 1, kFreshRotation = 2, kFreshScale = 4, kFreshPosition = 8 };
     void AddWatchers(int count);
     void DetachFromParent();
 
@@ -99,6 +117,13 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned changes_ = 0;
+    // Derived from the chain, each valid while its bit in fresh_ is set. Every kept value keeps the
+    // count too, and the count is kept from the root down, so a kept value always has kept parents.
+    mutable unsigned chainChanges_ = 0;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_;
+    mutable Vec3 worldPosition_;
+    mutable uint8_t fresh_ = 0;
     int watchers_ = 0; // watches of this transform and of those below it
     inline static uint64_t watchedChanges_ = 0;
 };

@@ -137,6 +137,7 @@ void World::DestroyNow(Object& object) {
     for (Object* o : doomed) {
         o->transform_.children_.clear();
         o->transform_.parent_ = nullptr;
+        o->transform_.Invalidate();
         o->activeInHierarchy_ = o->activeSelf_;
         // Objects queued for destruction inside this subtree must not be visited again.
         std::replace(destroyQueue_.begin(), destroyQueue_.end(), o, static_cast<Object*>(nullptr));
