@@ -215,7 +215,7 @@ void Bot::NoteRaceButtons() {
     scene_.Index();
     for (const auto& w : scene_.buttons()) {
         Engine::Button* button = w.Get();
-        if (BotScene::Present(button) && button->IsInteractable() && !Contains(raceButtons_, button))
+        if (BotScene::Present(button) && !Contains(raceButtons_, button) && button->IsInteractable())
             raceButtons_.push_back(Engine::WeakRef(button));
     }
 }
