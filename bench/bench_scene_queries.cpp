@@ -2,7 +2,7 @@
 // the loop ticks), the main camera (the bot, per obstacle it has not seen yet), the first component
 // of a type (World::FindObjectOfType), a coin's spin (two Rotators per coin), and the world
 // position and change count of an object deep in a tree (a ragdoll's bone, which the physics
-// sync reads at every step). Each reports
+// sync reads at every step), and of a whole tree after its root moved. Each reports
 // the C++ heap allocations a call makes, which a race's frame must not.
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,34 @@ void BM_DeepTransformReads(benchmark::State& state) {
     CountAllocations(state, before);
 }
 BENCHMARK(BM_DeepTransformReads)->Arg(8);
+
+// A step of the physics sync over a moving figure: its root moves, then every object of its tree
+// is read (world position, rotation and change count), twice, as a query's sync and the step's
+// sync both read it.
+void BM_MovedTreeReads(benchmark::State& state) {
+    Course course(1, static_cast<int>(state.range(0)));
+    Engine::Transform& root = course.world.SceneRoots().front()->transform();
+    std::vector<const Engine::Transform*> tree;
+    auto gather = [&](auto&& self, const Engine::Transform& t) -> void {
+        tree.push_back(&t);
+        for (const Engine::Transform* child : t.children())
+            self(self, *child);
+    };
+    gather(gather, root);
+    uint64_t before = HeapAllocationCount();
+    float x = 0;
+    for (auto _ : state) {
+        root.SetLocalPosition({x += 0.01f, 0, 0});
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Engine::Transform* t : tree) {
+                benchmark::DoNotOptimize(t->position());
+                benchmark::DoNotOptimize(t->rotation());
+                benchmark::DoNotOptimize(t->changeCount());
+            }
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(BM_MovedTreeReads)->Arg(8);
 
 } // namespace
 
