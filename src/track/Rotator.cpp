@@ -1,20 +1,49 @@
 #include "track/Rotator.h"
 
+#include "platform/core/FrameSystem.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Utilities {
 
+// The enabled spinners of a world, turned together after the update pass. A list of their own
+// spares the update pass a call, and the loop a look at each spinner's object, per spinner and
+// frame; turning after the other updates rather than among them changes nothing they read.
+class Spinners : public Engine::FrameSystem {
+public:
+    explicit Spinners(Engine::World&) { spinning_.reserve(kRoom); }
+
+    void Add(Rotator& rotator) { spinning_.push_back(&rotator); }
+    void Remove(Rotator& rotator) { std::erase(spinning_, &rotator); }
+
+    void AfterUpdate() override {
+        // One enabled during this frame's updates waits for its start, as a ticked one would.
+        for (Rotator* rotator : spinning_)
+            if (rotator->started()) rotator->Spin();
+    }
+
+private:
+    static constexpr size_t kRoom = 512; // more than a course holds, so a race never grows it
+    std::vector<Rotator*> spinning_;
+};
+
 void Rotator::OnEnable() {
-    _canRotate = true;
+    if (!spinners_) spinners_ = &world().System<Spinners>();
+    spinners_->Add(*this);
 }
 
 void Rotator::OnDisable() {
-    _canRotate = false;
+    spinners_->Remove(*this);
 }
 
-void Rotator::Update() {
-    if (!_canRotate) return;
+void Rotator::OnDestroy() {
+    if (spinners_) spinners_->Remove(*this);
+}
+
+void Rotator::Spin() {
     Vec3 turn = rotationVector * (rotationSpeed * world().time().deltaTime);
     if (!hasTurn_ || !SameBits(turn, lastTurn_)) {
         Settle();

@@ -7,8 +7,12 @@
 
 namespace Utilities {
 
+class Spinners;
+
 // Spins its object about its own axes while it is enabled: rotationVector times rotationSpeed
-// degrees per second. Disabling stops it where it is; enabling resumes from there.
+// degrees per second. Disabling stops it where it is; enabling resumes from there. The spin of
+// every enabled spinner is turned in one pass after the frame's updates (`Spinners`), from the
+// frame after its start on, instead of a tick each in the update pass: a course has hundreds.
 class Rotator : public Engine::Component {
 public:
     float rotationSpeed = 1;
@@ -20,13 +24,17 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override;
+    void OnDestroy() override;
     // Applies the turns that wait for the world to be drawn; a reader of the spinner's rotation in
     // a world nothing draws calls it first.
     void Settle();
 
 private:
-    bool _canRotate = false;
+    friend class Spinners;
+    // This frame's turn.
+    void Spin();
+
+    Spinners* spinners_ = nullptr;
     // The last frame's turn and its quaternion: the turn repeats while speed and frame time hold,
     // and the Euler conversion is most of the cost of a spin.
     Vec3 lastTurn_;

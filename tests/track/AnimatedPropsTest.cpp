@@ -141,6 +141,33 @@ TEST_F(PropsTest, ARotatorTurnsAboutItsOwnAxesWhileEnabled) {
     EXPECT_LT(Degrees(sign.transform().localRotation(), held * Quat::Euler(0, 90, 0)), 0.05f);
 }
 
+// Spinners turn in a pass of their own: one destroyed leaves it, and one added while the frame's
+// updates run first turns in the frame after its start, as a ticked component would.
+TEST_F(PropsTest, SpinnersAddedOrDestroyedMidRaceTurnFromTheirStartOnly) {
+    world.SetMeshesPictured(true);
+    struct Adder : Engine::Component {
+        Utilities::Rotator* added = nullptr;
+        void Update() override {
+            if (added) return;
+            added = &world().CreateObject("Late").AddComponent<Utilities::Rotator>();
+            added->rotationVector = {0, 60, 0};
+        }
+    };
+    Object& doomed = world.CreateObject("Doomed");
+    doomed.AddComponent<Utilities::Rotator>().rotationVector = {0, 90, 0};
+    auto& adder = world.CreateObject("Adder").AddComponent<Adder>();
+    world.Frame(kFrame); // the adder's start and its update, which adds the late spinner
+    ASSERT_NE(adder.added, nullptr);
+    EXPECT_EQ(adder.added->transform().localRotation(), Quat::Identity()); // not started yet
+    world.Destroy(doomed);
+    Object& turned = world.CreateObject("Turned");
+    for (int i = 0; i < 30; ++i) {
+        world.Frame(kFrame);
+        turned.transform().Rotate(Vec3{0, 60, 0} * kFrame);
+    }
+    EXPECT_EQ(adder.added->transform().localRotation(), turned.transform().localRotation());
+}
+
 // Drawn, a spinner's turn shows at every frame; undrawn, the turns wait and show, in order, from
 // the first frame something looks at it, disabled spells included.
 class SpinTest : public PropsTest, public ::testing::WithParamInterface<bool> {};
