@@ -248,16 +248,17 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
     for (ColliderRecord* child : b.children)
         b.owner.listens = b.owner.listens || Listens(*child);
     b.syncedChanges = bodyChanges;
-    // A kinematic body without a collider or a joint touches nothing and moves nothing (the
-    // shards of a wall before it breaks): Bullet would still save its motion, box it and pair it
-    // at every step. It waits outside until it gets either, or a mass.
-    bool jointed =
-        std::any_of(joints_.begin(), joints_.end(), [&](const auto& j) { return j->a == &b || j->b == &b; });
-    b.parked = kinematic && b.children.empty() && !jointed;
+    // A kinematic body without a collider touches nothing, and joined only to bodies that cannot
+    // move either it moves nothing (the shards of a wall before it breaks, a skater's ragdoll bones
+    // before the fall): Bullet would still save its motion, box it and pair it at every step. It
+    // waits outside until it gets a collider, a mass, or a joint to a body that can move.
+    b.parked = kinematic && b.children.empty() && !Held(b);
     if (!b.parked) EnterWorld(b);
+    placeJoints_ = true;
 }
 
 void PhysicsScene::EnterWorld(BodyRecord& b) {
+    if (b.transform->changeCount() != b.syncedChanges) PushBody(b);
     dynamics_->addRigidBody(b.body.get(), static_cast<int>(b.owner.layerBits), -1);
     if (!b.rigidbody->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
     b.inWorld = true;

@@ -60,6 +60,20 @@ struct Solver : btSequentialImpulseConstraintSolver {
     }
 };
 
+// Bodies parked before a fall (a ragdoll's bones) join the world and their joints' constraints the
+// step they can move: room for a level's worth of them up front keeps Bullet's tables off the heap
+// then. Only their capacity changes.
+struct Dynamics : btDiscreteDynamicsWorld {
+    Dynamics(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+             btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+        m_collisionObjects.reserve(512);
+        m_nonStaticRigidBodies.reserve(128);
+        m_constraints.reserve(64);
+        m_sortedConstraints.reserve(64);
+    }
+};
+
 } // namespace
 
 // ---- records ----
@@ -97,8 +111,8 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     broadphase->m_deferedcollide = true;
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<Solver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          configuration_.get());
+    dynamics_ =
+        std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
     dynamics_->setGravity(ToBullet(gravity_));
     // Its table of objects for grouping islands grows with the objects in the world; room for a
     // level's now (each step sizes it again, keeping the room).
@@ -117,7 +131,7 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
 PhysicsScene::~PhysicsScene() {
     // The components may already be gone (a world tears down its objects first): touch only records.
     for (auto& j : joints_)
-        if (j->constraint) dynamics_->removeConstraint(j->constraint.get());
+        if (j->inWorld) dynamics_->removeConstraint(j->constraint.get());
     for (auto& b : bodies_)
         if (b->inWorld) dynamics_->removeRigidBody(b->body.get());
     for (auto& c : colliders_)
@@ -365,6 +379,14 @@ Bounds PhysicsScene::ColliderBounds(const Collider& collider) {
     }
     Vec3 min = FromBullet(lo), max = FromBullet(hi);
     return Bounds{(min + max) * 0.5f, (max - min) * 0.5f};
+}
+
+int PhysicsScene::simulatedObjects() const {
+    return dynamics_->getNumCollisionObjects();
+}
+
+int PhysicsScene::simulatedJoints() const {
+    return dynamics_->getNumConstraints();
 }
 
 ColliderRecord* PhysicsScene::Resolve(const ProxyOwner& owner, int childIndex) {

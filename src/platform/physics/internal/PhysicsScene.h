@@ -131,7 +131,8 @@ struct JointRecord {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyRecord* a = nullptr;
     BodyRecord* b = nullptr;
-    bool dirty = true; // to build when both bodies are in the world
+    bool dirty = true;    // to build when both bodies are built
+    bool inWorld = false; // its constraint is in the simulation
 };
 
 // A contact that lasted through a step, between two colliders in id order.
@@ -192,6 +193,10 @@ public:
     int BoxCast(Vec3 center, Vec3 halfExtents, Quat orientation, Vec3 direction, float maxDistance,
                 uint32_t layerMask, std::span<RaycastHit> results, bool hitTriggers);
 
+    // What Bullet simulates now: objects (bodies and colliders of their own) and constraints.
+    [[nodiscard]] int simulatedObjects() const;
+    [[nodiscard]] int simulatedJoints() const;
+
     // The collider a Bullet object and a compound child index stand for.
     [[nodiscard]] static ColliderRecord* Resolve(const ProxyOwner& owner, int childIndex);
 
@@ -225,6 +230,11 @@ private:
     void PushBody(BodyRecord& body);
     void Pull();
     void BuildJoint(JointRecord& joint);
+    // Puts a joint's constraint in the simulation while it holds a body that can move, and takes it
+    // out otherwise.
+    void PlaceJoint(JointRecord& joint);
+    [[nodiscard]] bool Held(const BodyRecord& body) const;
+    void ReserveJointLinks();
     void ReleaseJoint(JointRecord& joint);
     void Refilter();
     // Reads again who listens for triggers, after a listener joined.
@@ -262,6 +272,7 @@ private:
     bool bodiesChanged_ = true;
     bool refilter_ = false;
     bool pendingJoints_ = false;
+    bool placeJoints_ = false; // a body was rebuilt: its joints may now hold, or no longer
     // Whether a record joined, left or changed since the last sync, and the world's transform
     // changes it had seen.
     bool stale_ = true;

@@ -166,6 +166,12 @@ void PhysicsScene::FullSync() {
         pendingJoints_ = false;
         for (auto& j : joints_)
             if (j->dirty) BuildJoint(*j);
+        ReserveJointLinks();
+    }
+    if (placeJoints_) {
+        placeJoints_ = false;
+        for (auto& j : joints_)
+            if (j->constraint) PlaceJoint(*j);
     }
     if (refilter_) Refilter();
 }
@@ -245,10 +251,11 @@ void PhysicsScene::RefitBox(ColliderRecord& record) {
     broadphase_->setAabb(proxy, lo - padding, hi + padding, dispatcher_.get());
 }
 
+// A parked body is placed when it enters the world; until then nothing reads its pose.
 void PhysicsScene::SyncBody(BodyRecord& body) {
     if (body.dirty)
         RebuildBody(body);
-    else if (body.transform->changeCount() != body.syncedChanges)
+    else if (!body.parked && body.transform->changeCount() != body.syncedChanges)
         PushBody(body);
 }
 
