@@ -26,6 +26,8 @@ float Damping(float drag, float dt) {
 } // namespace
 
 void PhysicsScene::Detach(ColliderRecord& record) {
+    followersStale_ = true;
+    record.boxless = false; // its object leaves the world, or gets a new proxy
     if (record.inWorld) {
         dynamics_->removeCollisionObject(record.object.get());
         record.inWorld = false;
@@ -50,11 +52,12 @@ bool PhysicsScene::Listens(const ColliderRecord& record) {
 }
 
 void PhysicsScene::Relisten() {
+    followersStale_ = true;
     seenListeners_ = Object::triggerListenersAdded();
     auto refresh = [&](ProxyOwner& owner, bool listens, btCollisionObject* object) {
         if (owner.listens == listens) return;
         owner.listens = listens;
-        dynamics_->refreshBroadphaseProxy(object);
+        if (object->getBroadphaseHandle()) dynamics_->refreshBroadphaseProxy(object);
     };
     for (auto& c : colliders_)
         if (c->inWorld) refresh(c->owner, Listens(*c), c->object.get());
@@ -126,6 +129,8 @@ void PhysicsScene::BuildShape(ColliderRecord& record) {
 void PhysicsScene::Place(ColliderRecord& record) {
     record.dirty = false;
     record.refit = false;
+    record.boxless = false;
+    followersStale_ = true;
     Detach(record);
     Collider& c = *record.collider;
     const Transform& t = c.transform();
@@ -175,6 +180,7 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
     }
     b.parked = false;
     b.dirty = false;
+    followersStale_ = true;
     b.scale = t.lossyScale();
     btTransform objectPose = ObjectPose(t);
     unsigned bodyChanges = t.changeCount();
@@ -258,6 +264,7 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
 }
 
 void PhysicsScene::EnterWorld(BodyRecord& b) {
+    followersStale_ = true;
     if (b.transform->changeCount() != b.syncedChanges) PushBody(b);
     dynamics_->addRigidBody(b.body.get(), static_cast<int>(b.owner.layerBits), -1);
     if (!b.rigidbody->useGravity()) b.body->setGravity(btVector3(0, 0, 0));

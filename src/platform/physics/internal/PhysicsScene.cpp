@@ -126,6 +126,8 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     pairs_.reserve(256);
     previousPairs_.reserve(256);
     entered_.reserve(256);
+    followers_.reserve(64);
+    listeners_.reserve(64);
 }
 
 PhysicsScene::~PhysicsScene() {
@@ -206,6 +208,7 @@ void PhysicsScene::Remove(Collider& collider) {
     layers_.erase(layers_.begin() + (at - colliders_.begin()));
     colliders_.erase(at);
     stale_ = true;
+    followersStale_ = true;
 }
 
 void PhysicsScene::Changed(Collider& collider) {
@@ -272,6 +275,7 @@ void PhysicsScene::Remove(Rigidbody& rigidbody) {
     std::erase_if(bodies_, [&](const auto& r) { return r.get() == body; });
     bodiesChanged_ = true;
     stale_ = true;
+    followersStale_ = true;
 }
 
 void PhysicsScene::Changed(Rigidbody& rigidbody) {
@@ -402,6 +406,7 @@ ColliderRecord* PhysicsScene::Resolve(const ProxyOwner& owner, int childIndex) {
 void PhysicsScene::Step(float dt) {
     if (Object::triggerListenersAdded() != seenListeners_) Relisten();
     Sync();
+    PlaceFollowers();
     for (auto& b : bodies_)
         if (b->inWorld) {
             b->stepVelocity = FromBullet(b->body->getLinearVelocity());

@@ -83,6 +83,7 @@ struct ColliderRecord {
     bool inWorld = false;                      // its own object is in the simulation
     bool dirty = false;                        // queued to rebuild and place again
     bool refit = false;                        // a mesh whose vertices moved
+    bool boxless = false;                      // out of the broadphase while it can sense nothing
     // Transform changes already pushed; in a body, the ones below the body's object.
     unsigned syncedChanges = 0;
     int layer = 0;
@@ -193,6 +194,8 @@ public:
     int BoxCast(Vec3 center, Vec3 halfExtents, Quat orientation, Vec3 direction, float maxDistance,
                 uint32_t layerMask, std::span<RaycastHit> results, bool hitTriggers);
 
+    // Whether the collider's own object is in Bullet's broadphase.
+    [[nodiscard]] bool InBroadphase(const Collider& collider) const;
     // What Bullet simulates now: objects (bodies and colliders of their own) and constraints.
     [[nodiscard]] int simulatedObjects() const;
     [[nodiscard]] int simulatedJoints() const;
@@ -237,6 +240,15 @@ private:
     void ReserveJointLinks();
     void ReleaseJoint(JointRecord& joint);
     void Refilter();
+    // A trigger that moves with a body and listens to nothing senses only listeners: while none is
+    // near, it waits outside the broadphase, where Bullet would box it and walk it at every step.
+    void PlaceFollowers();
+    void GatherFollowers();
+    [[nodiscard]] bool NearListener(const ColliderRecord& follower) const;
+    void Box(ColliderRecord& follower);
+    void Unbox(ColliderRecord& follower);
+    // Before a query that may meet triggers on these layers.
+    void BoxFollowers(uint32_t mask);
     // Reads again who listens for triggers, after a listener joined.
     void Relisten();
     [[nodiscard]] static bool Listens(const ColliderRecord& record);
@@ -264,6 +276,12 @@ private:
     std::vector<ContactPair> pairs_;
     std::vector<uint64_t> previousPairs_;
     std::vector<uint32_t> entered_;
+    std::vector<ColliderRecord*> followers_;
+    struct Listener {
+        const btCollisionObject* object;
+        std::array<float, 6> box; // this step's, where its shape is now
+    };
+    std::vector<Listener> listeners_;
 
     std::array<uint32_t, 32> layerMatrix_;
     Vec3 gravity_{0, -9.81f, 0};
@@ -277,6 +295,8 @@ private:
     // changes it had seen.
     bool stale_ = true;
     bool refitPending_ = false; // a mesh collider got new vertices
+    bool followersStale_ = true;
+    uint32_t boxlessLayers_ = 0;
     uint64_t syncedChanges_ = 0;
 };
 

@@ -228,7 +228,7 @@ void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
 void PhysicsScene::PushCollider(ColliderRecord& record) {
     if (!record.inWorld) return;
     record.object->setWorldTransform(ColliderPose(*record.collider));
-    dynamics_->updateSingleAabb(record.object.get());
+    if (!record.boxless) dynamics_->updateSingleAabb(record.object.get());
 }
 
 // A mesh refitted in place (a road whose window moves on at every step) keeps a broadphase box a
@@ -288,8 +288,9 @@ void PhysicsScene::Pull() {
 
 void PhysicsScene::Refilter() {
     refilter_ = false;
+    // A follower out of the broadphase gets the new filter with its next proxy.
     for (auto& c : colliders_)
-        if (c->inWorld) dynamics_->refreshBroadphaseProxy(c->object.get());
+        if (c->inWorld && !c->boxless) dynamics_->refreshBroadphaseProxy(c->object.get());
     for (auto& b : bodies_)
         if (b->inWorld) dynamics_->refreshBroadphaseProxy(b->body.get());
 }
