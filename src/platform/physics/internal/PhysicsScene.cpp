@@ -193,6 +193,7 @@ void PhysicsScene::Add(Collider& collider) {
     Queue(*record);
     colliders_.push_back(std::move(record));
     layers_.push_back(LayerWatch{&collider.object().layer, collider.object().layer});
+    layerIndexStale_ = true;
     stale_ = true;
 }
 
@@ -206,6 +207,7 @@ void PhysicsScene::Remove(Collider& collider) {
     auto at =
         std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& r) { return r.get() == record; });
     layers_.erase(layers_.begin() + (at - colliders_.begin()));
+    layerIndexStale_ = true;
     colliders_.erase(at);
     stale_ = true;
     followersStale_ = true;

@@ -216,6 +216,7 @@ private:
     // The same, but for the layers of colliders already in place.
     [[nodiscard]] bool Restructured() const;
     void SyncOne(ColliderRecord& record);
+    void IndexLayers();
     void FullSync();
     void IndexBodies();
     [[nodiscard]] BodyRecord* BodyOn(const Object& object) const;
@@ -268,6 +269,10 @@ private:
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<LayerWatch> layers_; // beside colliders_, index for index
+    // The places in colliders_ of each layer's colliders as the last sync saw them, in order: a
+    // query walks only its layers' colliders, in the order a walk over all of them would.
+    std::array<std::vector<uint32_t>, 32> layerIndex_;
+    bool layerIndexStale_ = true;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<std::unique_ptr<JointRecord>> joints_;
     std::vector<std::pair<const Object*, BodyRecord*>> bodyObjects_; // by address, for lookups only

@@ -4,6 +4,7 @@
 #include "platform/physics/internal/MeshShape.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace Engine::internal {
 
@@ -92,8 +93,13 @@ void PhysicsScene::SyncLayers(uint32_t mask) {
         Sync();
         return;
     }
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        if ((mask >> (layers_[i].seen & 31)) & 1u) SyncCollider(*colliders_[i], false);
+    if (std::has_single_bit(mask)) {
+        for (uint32_t i : layerIndex_[std::countr_zero(mask)])
+            SyncCollider(*colliders_[i], false);
+    } else {
+        for (size_t i = 0; i < colliders_.size(); ++i)
+            if ((mask >> (layers_[i].seen & 31)) & 1u) SyncCollider(*colliders_[i], false);
+    }
     for (auto& b : bodies_) {
         if (!(b->owner.layerBits & mask)) continue;
         const Transform& t = *b->transform;
@@ -137,7 +143,19 @@ void PhysicsScene::Sync() {
     refitPending_ = false;
     syncedChanges_ = Transform::watchedChangeCount();
     for (LayerWatch& watch : layers_)
-        watch.seen = *watch.layer;
+        if (watch.seen != *watch.layer) {
+            watch.seen = *watch.layer;
+            layerIndexStale_ = true;
+        }
+    if (layerIndexStale_) IndexLayers();
+}
+
+void PhysicsScene::IndexLayers() {
+    layerIndexStale_ = false;
+    for (auto& index : layerIndex_)
+        index.clear();
+    for (size_t i = 0; i < layers_.size(); ++i)
+        layerIndex_[layers_[i].seen & 31].push_back(static_cast<uint32_t>(i));
 }
 
 // With nothing changed since the last one, this makes no Bullet call at all: skipping it is exact.
