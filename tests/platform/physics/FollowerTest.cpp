@@ -56,16 +56,21 @@ TEST_F(FollowerTest, ARidingTriggerIsSensedTheStepItFirstOverlapsAListener) {
     }
 }
 
-// A query that sees triggers meets a riding one wherever it is.
+// A query that sees triggers meets a riding one wherever it is, and none switched off since.
 TEST_F(FollowerTest, ASweepThatSeesTriggersMeetsARidingOneFarFromAnyListener) {
     Object& bone = Make("bone", {0, 0, 20}, 3);
     Body(bone, true);
     Ball(bone, 0.5f, true);
+    Object& other = Make("other bone", {0, 0, 10}, 3);
+    Body(other, true);
+    auto& otherBall = Ball(other, 0.5f, true);
     Object& gate = Make("gate", {0, 0, -40});
     Box(gate, {2, 2, 1}, true);
     gate.AddComponent<ContactLog>();
     Step(3);
     ASSERT_FALSE(physics.scene().InBroadphase(*bone.GetComponent<SphereCollider>()));
+    ASSERT_FALSE(physics.scene().InBroadphase(otherBall));
+    otherBall.SetEnabled(false);
 
     std::array<RaycastHit, 4> hits{};
     int found = physics.BoxCast({0, 0, 0}, {0.5f, 0.5f, 0.5f}, Quat::Identity(), Vec3::Forward(), 30, 1u << 3,

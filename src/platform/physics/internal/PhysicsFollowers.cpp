@@ -103,6 +103,8 @@ bool PhysicsScene::InBroadphase(const Collider& collider) const {
 
 void PhysicsScene::BoxFollowers(uint32_t mask) {
     if (!(mask & boxlessLayers_)) return;
+    // A collider removed since the step (a pickup taken) may still be on the list.
+    if (followersStale_) GatherFollowers();
     for (ColliderRecord* follower : followers_)
         if (follower->boxless && (follower->owner.layerBits & mask)) Box(*follower);
     boxlessLayers_ &= ~mask;
