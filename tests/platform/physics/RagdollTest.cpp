@@ -1,5 +1,8 @@
 #include "PhysicsFixture.h"
 
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/internal/PhysicsScene.h"
+
 #include <algorithm>
 
 using namespace Engine;
@@ -49,6 +52,76 @@ TEST_F(RagdollTest, StaysPutWhileKinematicThenFallsAsOneJointedBody) {
         auto parts = doll.parts();
         EXPECT_NE(std::find(parts.begin(), parts.end(), &c.collider->object()), parts.end());
         EXPECT_EQ(c.rigidbody, c.collider->object().GetComponent<Rigidbody>());
+    }
+}
+
+// Bare kinematic bones joined to each other move nothing: Bullet leaves them and their joint out
+// until one of them can move. The joint then holds as it was built, from the poses it first met,
+// however the bones were posed in between, and leaves again once both are kinematic.
+TEST_F(RagdollTest, KinematicBonesWaitOutsideUntilOneCanMoveThenHoldAsBuilt) {
+    struct Case {
+        const char* name;
+        bool weightLive;
+        bool anchorLive;
+    };
+    const Case cases[] = {
+        {"the hanging bone", true, false}, {"the bone it hangs from", false, true}, {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::World w;
+        auto& phys = w.System<PhysicsWorld>();
+        auto step = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                w.Frame(w.time().fixedDeltaTime);
+        };
+        Object& carrier = w.CreateObject("carrier");
+        carrier.transform().SetPosition({0, 4, 0});
+        Object& anchor = w.CreateObject("anchor", &carrier.transform());
+        anchor.transform().SetLocalPosition({0, 0, 0});
+        auto& anchorBody = anchor.AddComponent<Rigidbody>();
+        anchorBody.SetKinematic(true);
+        Object& weight = w.CreateObject("weight", &carrier.transform());
+        weight.transform().SetLocalPosition({0, -1, 0});
+        auto& weightBody = weight.AddComponent<Rigidbody>();
+        weightBody.SetKinematic(true);
+        auto& hinge = weight.AddComponent<HingeJoint>();
+        hinge.SetConnectedBody(&anchorBody);
+        hinge.SetAnchor({0, 1, 0});
+        hinge.SetAxis(Vec3::Forward());
+        step(1);
+        EXPECT_EQ(phys.scene().simulatedObjects(), 0);
+        EXPECT_EQ(phys.scene().simulatedJoints(), 0);
+
+        // Carried off and posed apart, as an animation would.
+        for (int i = 1; i <= 20; ++i) {
+            carrier.transform().SetPosition({0.1f * static_cast<float>(i), 4, 0});
+            weight.transform().SetLocalPosition({0, -1 - 0.025f * static_cast<float>(i), 0});
+            step(1);
+        }
+        EXPECT_EQ(phys.scene().simulatedObjects(), 0);
+
+        carrier.transform().SetPosition({0, 4, 0});
+        weight.transform().SetLocalPosition({0, -1.5f, 0});
+        anchor.transform().SetLocalPosition({0, 0, 0});
+        weightBody.SetKinematic(!c.weightLive);
+        anchorBody.SetKinematic(!c.anchorLive);
+        step(60);
+        EXPECT_EQ(phys.scene().simulatedObjects(), 2);
+        EXPECT_EQ(phys.scene().simulatedJoints(), 1);
+        float apart = Vec3::Distance(weight.transform().position(), anchor.transform().position());
+        EXPECT_NEAR(apart, 1, 0.02f);
+        if (!c.anchorLive) {
+            EXPECT_EQ(anchor.transform().position(), (Vec3{0, 4, 0}));
+        }
+        if (!c.weightLive) {
+            EXPECT_EQ(weight.transform().position(), (Vec3{0, 2.5f, 0}));
+        }
+
+        weightBody.SetKinematic(true);
+        anchorBody.SetKinematic(true);
+        step(1);
+        EXPECT_EQ(phys.scene().simulatedJoints(), 0);
+        EXPECT_EQ(phys.scene().simulatedObjects(), 0);
     }
 }
 

@@ -26,6 +26,8 @@ float Damping(float drag, float dt) {
 } // namespace
 
 void PhysicsScene::Detach(ColliderRecord& record) {
+    followersStale_ = true;
+    record.boxless = false; // its object leaves the world, or gets a new proxy
     if (record.inWorld) {
         dynamics_->removeCollisionObject(record.object.get());
         record.inWorld = false;
@@ -50,11 +52,12 @@ bool PhysicsScene::Listens(const ColliderRecord& record) {
 }
 
 void PhysicsScene::Relisten() {
+    followersStale_ = true;
     seenListeners_ = Object::triggerListenersAdded();
     auto refresh = [&](ProxyOwner& owner, bool listens, btCollisionObject* object) {
         if (owner.listens == listens) return;
         owner.listens = listens;
-        dynamics_->refreshBroadphaseProxy(object);
+        if (object->getBroadphaseHandle()) dynamics_->refreshBroadphaseProxy(object);
     };
     for (auto& c : colliders_)
         if (c->inWorld) refresh(c->owner, Listens(*c), c->object.get());
@@ -126,6 +129,8 @@ void PhysicsScene::BuildShape(ColliderRecord& record) {
 void PhysicsScene::Place(ColliderRecord& record) {
     record.dirty = false;
     record.refit = false;
+    record.boxless = false;
+    followersStale_ = true;
     Detach(record);
     Collider& c = *record.collider;
     const Transform& t = c.transform();
@@ -175,6 +180,7 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
     }
     b.parked = false;
     b.dirty = false;
+    followersStale_ = true;
     b.scale = t.lossyScale();
     btTransform objectPose = ObjectPose(t);
     unsigned bodyChanges = t.changeCount();
@@ -248,16 +254,18 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
     for (ColliderRecord* child : b.children)
         b.owner.listens = b.owner.listens || Listens(*child);
     b.syncedChanges = bodyChanges;
-    // A kinematic body without a collider or a joint touches nothing and moves nothing (the
-    // shards of a wall before it breaks): Bullet would still save its motion, box it and pair it
-    // at every step. It waits outside until it gets either, or a mass.
-    bool jointed =
-        std::any_of(joints_.begin(), joints_.end(), [&](const auto& j) { return j->a == &b || j->b == &b; });
-    b.parked = kinematic && b.children.empty() && !jointed;
+    // A kinematic body without a collider touches nothing, and joined only to bodies that cannot
+    // move either it moves nothing (the shards of a wall before it breaks, a skater's ragdoll bones
+    // before the fall): Bullet would still save its motion, box it and pair it at every step. It
+    // waits outside until it gets a collider, a mass, or a joint to a body that can move.
+    b.parked = kinematic && b.children.empty() && !Held(b);
     if (!b.parked) EnterWorld(b);
+    placeJoints_ = true;
 }
 
 void PhysicsScene::EnterWorld(BodyRecord& b) {
+    followersStale_ = true;
+    if (b.transform->changeCount() != b.syncedChanges) PushBody(b);
     dynamics_->addRigidBody(b.body.get(), static_cast<int>(b.owner.layerBits), -1);
     if (!b.rigidbody->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
     b.inWorld = true;

@@ -3,6 +3,7 @@
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/HingeJoint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine::internal {
@@ -27,12 +28,15 @@ void PhysicsScene::BuildJoint(JointRecord& record) {
     BodyRecord* a = BodyOn(joint.object());
     Rigidbody* connected = joint.connectedBody();
     BodyRecord* b = connected ? connected->record_ : nullptr;
-    for (BodyRecord* body : {a, b})
-        if (body && body->parked) EnterWorld(*body);
-    if (!a || !a->inWorld || (connected && (!b || !b->inWorld)) || a == b) {
+    auto built = [](const BodyRecord* body) { return body->inWorld || body->parked; };
+    if (!a || !built(a) || (connected && (!b || !built(b))) || a == b) {
         pendingJoints_ = true; // tried again at the next sync
         return;
     }
+    // The frames are taken from the poses now, parked or not, so a joint is the same whenever
+    // its constraint enters the simulation.
+    for (BodyRecord* body : {a, b})
+        if (body && body->parked && body->transform->changeCount() != body->syncedChanges) PushBody(*body);
     const Transform& t = joint.transform();
     Quat rotation = t.rotation();
     Vec3 axis = (rotation * joint.axis()).Normalized();
@@ -75,17 +79,66 @@ void PhysicsScene::BuildJoint(JointRecord& record) {
                              twistSpan * kRadians);
         record.constraint = std::move(constraint);
     }
-    dynamics_->addConstraint(record.constraint.get(), !joint.enableCollision());
     record.a = a;
     record.b = b;
     record.dirty = false;
+    PlaceJoint(record);
+}
+
+bool PhysicsScene::Held(const BodyRecord& body) const {
+    return std::any_of(joints_.begin(), joints_.end(), [&](const auto& j) {
+        return j->constraint && (j->a == &body || j->b == &body) &&
+               (!j->a->kinematic || (j->b && !j->b->kinematic));
+    });
+}
+
+// Between bodies that cannot move a constraint does nothing: Bullet leaves it out of every island.
+void PhysicsScene::PlaceJoint(JointRecord& record) {
+    bool holds = !record.a->kinematic || (record.b && !record.b->kinematic);
+    if (holds == record.inWorld) return;
+    if (holds) {
+        for (BodyRecord* body : {record.a, record.b})
+            if (body && body->parked) EnterWorld(*body);
+        dynamics_->addConstraint(record.constraint.get(), !record.joint->enableCollision());
+        record.inWorld = true;
+        return;
+    }
+    dynamics_->removeConstraint(record.constraint.get());
+    record.inWorld = false;
+    // A bare bone rebuilt before its partner turned kinematic too saw the joint still holding.
+    for (BodyRecord* body : {record.a, record.b})
+        if (body && body->inWorld && body->kinematic && body->children.empty() && !Held(*body)) {
+            dynamics_->removeRigidBody(body->body.get());
+            body->inWorld = false;
+            body->parked = true;
+        }
+}
+
+// A constraint entering the simulation lists itself, and the body it keeps from touching, on both
+// its bodies, which for bones parked until a fall happens in play: linking the joints built
+// outside, all at once, and unlinking them again leaves those lists their room.
+void PhysicsScene::ReserveJointLinks() {
+    auto waiting = [](const JointRecord& j) {
+        return j.constraint && !j.inWorld && j.b && !j.joint->enableCollision();
+    };
+    for (auto& j : joints_)
+        if (waiting(*j)) {
+            j->a->body->addConstraintRef(j->constraint.get());
+            j->b->body->addConstraintRef(j->constraint.get());
+        }
+    for (auto& j : joints_)
+        if (waiting(*j)) {
+            j->a->body->removeConstraintRef(j->constraint.get());
+            j->b->body->removeConstraintRef(j->constraint.get());
+        }
 }
 
 void PhysicsScene::ReleaseJoint(JointRecord& record) {
     if (record.constraint) {
-        dynamics_->removeConstraint(record.constraint.get());
+        if (record.inWorld) dynamics_->removeConstraint(record.constraint.get());
         record.constraint.reset();
     }
+    record.inWorld = false;
     record.a = nullptr;
     record.b = nullptr;
     record.dirty = true;

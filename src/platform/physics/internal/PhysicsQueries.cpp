@@ -127,6 +127,7 @@ bool PhysicsScene::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     if (unit.SqrLength() == 0 || !(maxDistance > 0) || !std::isfinite(maxDistance) || !Finite(origin))
         return false;
     SyncLayers(layerMask);
+    if (hitTriggers) BoxFollowers(layerMask);
     btVector3 from = ToBullet(origin);
     btVector3 to = ToBullet(origin + unit * maxDistance);
     RayCallback callback(layerMask, hitTriggers);
@@ -145,6 +146,7 @@ int PhysicsScene::BoxCast(Vec3 center, Vec3 halfExtents, Quat orientation, Vec3 
         !Finite(center))
         return 0;
     SyncLayers(layerMask);
+    if (hitTriggers) BoxFollowers(layerMask);
     Vec3 half{std::max(std::fabs(halfExtents.x), 1e-4f), std::max(std::fabs(halfExtents.y), 1e-4f),
               std::max(std::fabs(halfExtents.z), 1e-4f)};
     btBoxShape box(ToBullet(half));

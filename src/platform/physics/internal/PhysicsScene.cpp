@@ -20,9 +20,6 @@ namespace Engine::internal {
 
 namespace {
 
-// Bullet's defaults (0.8 units and 1 radian per second) put slow sliders to sleep.
-constexpr float kSleepLinear = 0.1f;
-constexpr float kSleepAngular = 0.1f;
 // Bullet's pools of contact manifolds and pair algorithms, 4096 each by default (4.3 MB, all
 // touched when a scene is made). The busiest race of every level, seeds 1 to 5, keeps 71 at once;
 // a pool that runs out takes further ones from the heap.
@@ -57,6 +54,20 @@ struct Solver : btSequentialImpulseConstraintSolver {
         m_orderFrictionConstraintPool.reserve(512);
         m_orderNonContactConstraintPool.reserve(256);
         m_tmpConstraintSizesPool.reserve(64);
+    }
+};
+
+// Bodies parked before a fall (a ragdoll's bones) join the world and their joints' constraints the
+// step they can move: room for a level's worth of them up front keeps Bullet's tables off the heap
+// then. Only their capacity changes.
+struct Dynamics : btDiscreteDynamicsWorld {
+    Dynamics(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+             btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+        m_collisionObjects.reserve(512);
+        m_nonStaticRigidBodies.reserve(128);
+        m_constraints.reserve(64);
+        m_sortedConstraints.reserve(64);
     }
 };
 
@@ -97,8 +108,8 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     broadphase->m_deferedcollide = true;
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<Solver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          configuration_.get());
+    dynamics_ =
+        std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
     dynamics_->setGravity(ToBullet(gravity_));
     // Its table of objects for grouping islands grows with the objects in the world; room for a
     // level's now (each step sizes it again, keeping the room).
@@ -112,12 +123,14 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     pairs_.reserve(256);
     previousPairs_.reserve(256);
     entered_.reserve(256);
+    followers_.reserve(64);
+    listeners_.reserve(64);
 }
 
 PhysicsScene::~PhysicsScene() {
     // The components may already be gone (a world tears down its objects first): touch only records.
     for (auto& j : joints_)
-        if (j->constraint) dynamics_->removeConstraint(j->constraint.get());
+        if (j->inWorld) dynamics_->removeConstraint(j->constraint.get());
     for (auto& b : bodies_)
         if (b->inWorld) dynamics_->removeRigidBody(b->body.get());
     for (auto& c : colliders_)
@@ -166,129 +179,6 @@ void PhysicsScene::SetGravity(Vec3 gravity) {
             b->body->setGravity(ToBullet(gravity));
             b->body->activate();
         }
-}
-
-// ---- joining and leaving ----
-
-void PhysicsScene::Add(Collider& collider) {
-    auto record = std::make_unique<ColliderRecord>(collider, nextId_++);
-    collider.record_ = record.get();
-    collider.transform().Watch();
-    Queue(*record);
-    colliders_.push_back(std::move(record));
-    layers_.push_back(LayerWatch{&collider.object().layer, collider.object().layer});
-    stale_ = true;
-}
-
-void PhysicsScene::Remove(Collider& collider) {
-    ColliderRecord* record = collider.record_;
-    if (!record) return;
-    Detach(*record);
-    std::erase(dirtyColliders_, record);
-    collider.record_ = nullptr;
-    collider.transform().Unwatch();
-    auto at =
-        std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& r) { return r.get() == record; });
-    layers_.erase(layers_.begin() + (at - colliders_.begin()));
-    colliders_.erase(at);
-    stale_ = true;
-}
-
-void PhysicsScene::Changed(Collider& collider) {
-    ColliderRecord* record = collider.record_;
-    if (!record || record->dirty) return;
-    if (collider.shape() == ColliderShape::Mesh && record->inWorld && record->mesh &&
-        record->owner.trigger == collider.isTrigger() &&
-        record->mesh->CanRefit(static_cast<const MeshCollider&>(collider), record->scale)) {
-        // New vertices move the shape, as a new pose would: a query on other layers needs none.
-        record->refit = true;
-        refitPending_ = true;
-        return;
-    }
-    stale_ = true;
-    Queue(*record);
-}
-
-void PhysicsScene::Add(Rigidbody& rigidbody) {
-    auto record = std::make_unique<BodyRecord>(rigidbody, nextId_++);
-    auto motion = std::make_unique<BodyMotion>();
-    motion->pose = ObjectPose(rigidbody.transform());
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(rigidbody.mass(), kMinMass), motion.get(),
-                                                  emptyShape_.get());
-    info.m_linearSleepingThreshold = kSleepLinear;
-    info.m_angularSleepingThreshold = kSleepAngular;
-    record->body = std::make_unique<btRigidBody>(info);
-    record->body->setUserPointer(&record->owner);
-    record->body->setLinearVelocity(ToBullet(rigidbody.pendingVelocity_));
-    record->body->setAngularVelocity(ToBullet(rigidbody.pendingAngularVelocity_));
-    record->motion = std::move(motion);
-    record->owner.body = record.get();
-    record->owner.isBody = true;
-    rigidbody.record_ = record.get();
-    rigidbody.transform().Watch();
-    bodies_.push_back(std::move(record));
-    bodiesChanged_ = true;
-    stale_ = true;
-}
-
-void PhysicsScene::Remove(Rigidbody& rigidbody) {
-    BodyRecord* body = rigidbody.record_;
-    if (!body) return;
-    for (auto& j : joints_)
-        if (j->a == body || j->b == body) ReleaseJoint(*j);
-    for (ColliderRecord* child : body->children) {
-        child->childIndex = -1;
-        child->body = nullptr;
-        Queue(*child);
-    }
-    body->children.clear();
-    for (auto& c : colliders_)
-        if (c->body == body) {
-            c->body = nullptr;
-            c->owner.body = nullptr;
-            Queue(*c);
-        }
-    if (body->inWorld) dynamics_->removeRigidBody(body->body.get());
-    if (!body->kinematic) {
-        rigidbody.pendingVelocity_ = FromBullet(body->body->getLinearVelocity());
-        rigidbody.pendingAngularVelocity_ = FromBullet(body->body->getAngularVelocity());
-    }
-    rigidbody.record_ = nullptr;
-    rigidbody.transform().Unwatch();
-    std::erase_if(bodies_, [&](const auto& r) { return r.get() == body; });
-    bodiesChanged_ = true;
-    stale_ = true;
-}
-
-void PhysicsScene::Changed(Rigidbody& rigidbody) {
-    if (BodyRecord* body = rigidbody.record_) {
-        body->dirty = true;
-        stale_ = true;
-    }
-}
-
-void PhysicsScene::Add(Joint& joint) {
-    auto record = std::make_unique<JointRecord>(joint, nextId_++);
-    joint.record_ = record.get();
-    joints_.push_back(std::move(record));
-    pendingJoints_ = true;
-    stale_ = true;
-}
-
-void PhysicsScene::Remove(Joint& joint) {
-    JointRecord* record = joint.record_;
-    if (!record) return;
-    ReleaseJoint(*record);
-    joint.record_ = nullptr;
-    std::erase_if(joints_, [&](const auto& r) { return r.get() == record; });
-    stale_ = true;
-}
-
-void PhysicsScene::Changed(Joint& joint) {
-    if (JointRecord* record = joint.record_) {
-        ReleaseJoint(*record);
-        stale_ = true;
-    }
 }
 
 // ---- bodies ----
@@ -367,6 +257,14 @@ Bounds PhysicsScene::ColliderBounds(const Collider& collider) {
     return Bounds{(min + max) * 0.5f, (max - min) * 0.5f};
 }
 
+int PhysicsScene::simulatedObjects() const {
+    return dynamics_->getNumCollisionObjects();
+}
+
+int PhysicsScene::simulatedJoints() const {
+    return dynamics_->getNumConstraints();
+}
+
 ColliderRecord* PhysicsScene::Resolve(const ProxyOwner& owner, int childIndex) {
     if (owner.collider) return owner.collider;
     if (!owner.isBody || !owner.body || owner.body->children.empty()) return nullptr;
@@ -380,6 +278,7 @@ ColliderRecord* PhysicsScene::Resolve(const ProxyOwner& owner, int childIndex) {
 void PhysicsScene::Step(float dt) {
     if (Object::triggerListenersAdded() != seenListeners_) Relisten();
     Sync();
+    PlaceFollowers();
     for (auto& b : bodies_)
         if (b->inWorld) {
             b->stepVelocity = FromBullet(b->body->getLinearVelocity());

@@ -83,6 +83,7 @@ struct ColliderRecord {
     bool inWorld = false;                      // its own object is in the simulation
     bool dirty = false;                        // queued to rebuild and place again
     bool refit = false;                        // a mesh whose vertices moved
+    bool boxless = false;                      // out of the broadphase while it can sense nothing
     // Transform changes already pushed; in a body, the ones below the body's object.
     unsigned syncedChanges = 0;
     int layer = 0;
@@ -131,7 +132,8 @@ struct JointRecord {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyRecord* a = nullptr;
     BodyRecord* b = nullptr;
-    bool dirty = true; // to build when both bodies are in the world
+    bool dirty = true;    // to build when both bodies are built
+    bool inWorld = false; // its constraint is in the simulation
 };
 
 // A contact that lasted through a step, between two colliders in id order.
@@ -192,6 +194,12 @@ public:
     int BoxCast(Vec3 center, Vec3 halfExtents, Quat orientation, Vec3 direction, float maxDistance,
                 uint32_t layerMask, std::span<RaycastHit> results, bool hitTriggers);
 
+    // Whether the collider's own object is in Bullet's broadphase.
+    [[nodiscard]] bool InBroadphase(const Collider& collider) const;
+    // What Bullet simulates now: objects (bodies and colliders of their own) and constraints.
+    [[nodiscard]] int simulatedObjects() const;
+    [[nodiscard]] int simulatedJoints() const;
+
     // The collider a Bullet object and a compound child index stand for.
     [[nodiscard]] static ColliderRecord* Resolve(const ProxyOwner& owner, int childIndex);
 
@@ -208,6 +216,7 @@ private:
     // The same, but for the layers of colliders already in place.
     [[nodiscard]] bool Restructured() const;
     void SyncOne(ColliderRecord& record);
+    void IndexLayers();
     void FullSync();
     void IndexBodies();
     [[nodiscard]] BodyRecord* BodyOn(const Object& object) const;
@@ -225,8 +234,22 @@ private:
     void PushBody(BodyRecord& body);
     void Pull();
     void BuildJoint(JointRecord& joint);
+    // Puts a joint's constraint in the simulation while it holds a body that can move, and takes it
+    // out otherwise.
+    void PlaceJoint(JointRecord& joint);
+    [[nodiscard]] bool Held(const BodyRecord& body) const;
+    void ReserveJointLinks();
     void ReleaseJoint(JointRecord& joint);
     void Refilter();
+    // A trigger that moves with a body and listens to nothing senses only listeners: while none is
+    // near, it waits outside the broadphase, where Bullet would box it and walk it at every step.
+    void PlaceFollowers();
+    void GatherFollowers();
+    [[nodiscard]] bool NearListener(const ColliderRecord& follower) const;
+    void Box(ColliderRecord& follower);
+    void Unbox(ColliderRecord& follower);
+    // Before a query that may meet triggers on these layers.
+    void BoxFollowers(uint32_t mask);
     // Reads again who listens for triggers, after a listener joined.
     void Relisten();
     [[nodiscard]] static bool Listens(const ColliderRecord& record);
@@ -246,6 +269,10 @@ private:
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<LayerWatch> layers_; // beside colliders_, index for index
+    // The places in colliders_ of each layer's colliders as the last sync saw them, in order: a
+    // query walks only its layers' colliders, in the order a walk over all of them would.
+    std::array<std::vector<uint32_t>, 32> layerIndex_;
+    bool layerIndexStale_ = true;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<std::unique_ptr<JointRecord>> joints_;
     std::vector<std::pair<const Object*, BodyRecord*>> bodyObjects_; // by address, for lookups only
@@ -254,6 +281,12 @@ private:
     std::vector<ContactPair> pairs_;
     std::vector<uint64_t> previousPairs_;
     std::vector<uint32_t> entered_;
+    std::vector<ColliderRecord*> followers_;
+    struct Listener {
+        const btCollisionObject* object;
+        std::array<float, 6> box; // this step's, where its shape is now
+    };
+    std::vector<Listener> listeners_;
 
     std::array<uint32_t, 32> layerMatrix_;
     Vec3 gravity_{0, -9.81f, 0};
@@ -262,10 +295,13 @@ private:
     bool bodiesChanged_ = true;
     bool refilter_ = false;
     bool pendingJoints_ = false;
+    bool placeJoints_ = false; // a body was rebuilt: its joints may now hold, or no longer
     // Whether a record joined, left or changed since the last sync, and the world's transform
     // changes it had seen.
     bool stale_ = true;
     bool refitPending_ = false; // a mesh collider got new vertices
+    bool followersStale_ = true;
+    uint32_t boxlessLayers_ = 0;
     uint64_t syncedChanges_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/physics/internal/MeshShape.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace Engine::internal {
 
@@ -92,8 +93,13 @@ void PhysicsScene::SyncLayers(uint32_t mask) {
         Sync();
         return;
     }
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        if ((mask >> (layers_[i].seen & 31)) & 1u) SyncCollider(*colliders_[i], false);
+    if (std::has_single_bit(mask)) {
+        for (uint32_t i : layerIndex_[std::countr_zero(mask)])
+            SyncCollider(*colliders_[i], false);
+    } else {
+        for (size_t i = 0; i < colliders_.size(); ++i)
+            if ((mask >> (layers_[i].seen & 31)) & 1u) SyncCollider(*colliders_[i], false);
+    }
     for (auto& b : bodies_) {
         if (!(b->owner.layerBits & mask)) continue;
         const Transform& t = *b->transform;
@@ -137,7 +143,19 @@ void PhysicsScene::Sync() {
     refitPending_ = false;
     syncedChanges_ = Transform::watchedChangeCount();
     for (LayerWatch& watch : layers_)
-        watch.seen = *watch.layer;
+        if (watch.seen != *watch.layer) {
+            watch.seen = *watch.layer;
+            layerIndexStale_ = true;
+        }
+    if (layerIndexStale_) IndexLayers();
+}
+
+void PhysicsScene::IndexLayers() {
+    layerIndexStale_ = false;
+    for (auto& index : layerIndex_)
+        index.clear();
+    for (size_t i = 0; i < layers_.size(); ++i)
+        layerIndex_[layers_[i].seen & 31].push_back(static_cast<uint32_t>(i));
 }
 
 // With nothing changed since the last one, this makes no Bullet call at all: skipping it is exact.
@@ -166,6 +184,12 @@ void PhysicsScene::FullSync() {
         pendingJoints_ = false;
         for (auto& j : joints_)
             if (j->dirty) BuildJoint(*j);
+        ReserveJointLinks();
+    }
+    if (placeJoints_) {
+        placeJoints_ = false;
+        for (auto& j : joints_)
+            if (j->constraint) PlaceJoint(*j);
     }
     if (refilter_) Refilter();
 }
@@ -222,7 +246,7 @@ void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
 void PhysicsScene::PushCollider(ColliderRecord& record) {
     if (!record.inWorld) return;
     record.object->setWorldTransform(ColliderPose(*record.collider));
-    dynamics_->updateSingleAabb(record.object.get());
+    if (!record.boxless) dynamics_->updateSingleAabb(record.object.get());
 }
 
 // A mesh refitted in place (a road whose window moves on at every step) keeps a broadphase box a
@@ -245,10 +269,11 @@ void PhysicsScene::RefitBox(ColliderRecord& record) {
     broadphase_->setAabb(proxy, lo - padding, hi + padding, dispatcher_.get());
 }
 
+// A parked body is placed when it enters the world; until then nothing reads its pose.
 void PhysicsScene::SyncBody(BodyRecord& body) {
     if (body.dirty)
         RebuildBody(body);
-    else if (body.transform->changeCount() != body.syncedChanges)
+    else if (!body.parked && body.transform->changeCount() != body.syncedChanges)
         PushBody(body);
 }
 
@@ -281,8 +306,9 @@ void PhysicsScene::Pull() {
 
 void PhysicsScene::Refilter() {
     refilter_ = false;
+    // A follower out of the broadphase gets the new filter with its next proxy.
     for (auto& c : colliders_)
-        if (c->inWorld) dynamics_->refreshBroadphaseProxy(c->object.get());
+        if (c->inWorld && !c->boxless) dynamics_->refreshBroadphaseProxy(c->object.get());
     for (auto& b : bodies_)
         if (b->inWorld) dynamics_->refreshBroadphaseProxy(b->body.get());
 }
