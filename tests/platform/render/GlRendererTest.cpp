@@ -288,6 +288,34 @@ TEST_F(GlRendererTest, MeshesOutsideTheViewAreSkipped) {
     EXPECT_FALSE(IsDark(shot.At(99, 50))) << "the sphere reaching in at the right edge";
 }
 
+TEST_F(GlRendererTest, ALongMeshIsDrawnOnlyAlongTheStretchesInView) {
+    DarkCamera();
+    // A strip along z, 480 triangles from 60 behind the middle to 60 ahead of it.
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 240; ++i)
+        points.push_back({0, -1, -60 + 0.5f * static_cast<float>(i)});
+    auto strip = std::make_shared<MeshData>();
+    ProceduralMesh::Ribbon(*strip, points, Vec3::Up(), 2);
+    ASSERT_EQ(strip->indices.size(), 3u * 480);
+    Object& o = world.CreateObject("Strip");
+    o.AddComponent<MeshFilter>().SetMesh(strip);
+    o.AddComponent<MeshRenderer>().sharedMaterial = MaterialOf({1, 1, 1}, "Unlit");
+    struct Case {
+        float shift;   // along z
+        bool allDrawn; // nothing of it behind the camera
+    };
+    for (Case c : {Case{0, false}, Case{70, true}}) {
+        SCOPED_TRACE(c.shift);
+        o.transform().SetPosition({0, 0, c.shift});
+        Bitmap shot = Shoot(120, 120);
+        int triangles = renderer().stats().triangles;
+        EXPECT_EQ(triangles == 480, c.allDrawn) << triangles;
+        EXPECT_GT(triangles, 0);
+        for (float ahead : {15.0f, 40.0f}) // on the strip in both places
+            EXPECT_FALSE(IsDark(PixelAt(shot, {0, -1, ahead}))) << ahead;
+    }
+}
+
 // What Camera::WorldToViewportPoint reports is where the renderer draws, for a camera that is
 // turned and raised as a chase camera is; and a small mesh close to the camera is left out.
 TEST_F(GlRendererTest, TheReportedProjectionIsWhereThingsAreDrawnAndNearSmallMeshesAreLeftOut) {

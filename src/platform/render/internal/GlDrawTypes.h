@@ -175,6 +175,15 @@ struct SkyProgram {
         cloudColor = -1, auroraColor = -1, shape = -1, motion = -1, noise = -1;
 };
 
+// A large mesh is culled in runs of this many triangles, in the order of its indices, which
+// for a built road or strip follows it through space.
+constexpr int kChunkTriangles = 96;
+
+struct Sphere {
+    glm::vec3 centre{0};
+    float radius = 0;
+};
+
 struct MeshEntry {
     std::weak_ptr<const MeshData> source;
     std::weak_ptr<Life> owner; // for a morphing mesh, the renderer whose weights it carries
@@ -192,6 +201,7 @@ struct MeshEntry {
     uint32_t cpuVersion = 0;
     std::vector<float> cpuWeights; // the blend weights `cpu` was built with
     std::vector<float> shapeReach; // by blend shape, the longest move of a vertex at full weight
+    std::vector<Sphere> chunks;    // bounds of each run of kChunkTriangles; none for a small mesh
     int64_t lastUsed = 0;
 
     // How far past its base bounds the mesh reaches with `weights` (percent) applied.

@@ -123,6 +123,18 @@ MeshEntry* GlRenderer::Impl::MeshFor(const std::shared_ptr<const MeshData>& data
         }
         e.centre = data->positions.empty() ? glm::vec3(0) : (lo + hi) * 0.5f;
         e.radius = data->positions.empty() ? 0 : glm::length(hi - lo) * 0.5f;
+        e.chunks.clear();
+        const size_t chunkIndices = 3 * kChunkTriangles;
+        if (!morphing && data->IsValid() && data->indices.size() >= 2 * chunkIndices)
+            for (size_t first = 0; first < data->indices.size(); first += chunkIndices) {
+                glm::vec3 low(1e30f), high(-1e30f);
+                for (size_t i = first; i < std::min(first + chunkIndices, data->indices.size()); ++i) {
+                    glm::vec3 p = ToGlm(data->positions[data->indices[i]]);
+                    low = glm::min(low, p);
+                    high = glm::max(high, p);
+                }
+                e.chunks.push_back({(low + high) * 0.5f, glm::length(high - low) * 0.5f});
+            }
         e.shapeReach.clear();
         for (const BlendShape& shape : data->blendShapes) {
             float longest = 0;

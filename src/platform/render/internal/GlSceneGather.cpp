@@ -128,7 +128,32 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
     item.mesh = &entry->mesh;
     item.count = entry->mesh.indexCount();
     item.distance = distance;
+    if (item.blend == Blend::Opaque && !entry->chunks.empty() &&
+        static_cast<size_t>(item.count) == drawn->indices.size()) {
+        AddChunksInView(item, entry->chunks, scale);
+        return;
+    }
     (item.blend == Blend::Opaque ? opaque : blended).push_back(item);
+}
+
+void GlRenderer::Impl::AddChunksInView(const DrawItem& item, const std::vector<Sphere>& chunks, float scale) {
+    const int chunkIndices = 3 * kChunkTriangles;
+    int runFrom = -1;
+    bool any = false;
+    for (size_t c = 0; c <= chunks.size(); ++c) {
+        bool shown =
+            c < chunks.size() && !Outside(frustum, glm::vec3(item.model * glm::vec4(chunks[c].centre, 1)),
+                                          chunks[c].radius * scale);
+        if (shown && runFrom < 0) runFrom = static_cast<int>(c);
+        if (shown || runFrom < 0) continue;
+        DrawItem run = item;
+        run.first = runFrom * chunkIndices;
+        run.count = std::min(static_cast<int>(c) * chunkIndices, item.count) - run.first;
+        opaque.push_back(run);
+        runFrom = -1;
+        any = true;
+    }
+    if (!any) ++stats.culled;
 }
 
 void GlRenderer::Impl::AddStreamed(DrawItem item, size_t firstIndex, Vec3 sortPoint) {
