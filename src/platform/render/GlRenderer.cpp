@@ -302,7 +302,7 @@ void GlRenderer::Impl::DrawItems(std::vector<DrawItem>& items) {
             glFrontFace(front);
         }
         if (item.mesh)
-            item.mesh->Draw();
+            item.mesh->DrawRange(item.first, item.count);
         else
             stream.DrawRange(item.first, item.count);
         ++stats.drawCalls;

@@ -45,6 +45,10 @@ std::shared_ptr<const MeshData> MeshFilter::BuiltIn(const std::string& shape, Ve
     stretch(*built);
     if (auto coarse = std::make_shared<MeshData>(); ProceduralMesh::CoarseByName(shape, *coarse)) {
         stretch(*coarse);
+        if (auto far = std::make_shared<MeshData>(); ProceduralMesh::FarByName(shape, *far)) {
+            stretch(*far);
+            coarse->coarse = std::move(far);
+        }
         built->coarse = std::move(coarse);
     }
     slot = std::move(built);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Engine {
 
@@ -223,6 +224,23 @@ bool ProceduralMesh::CoarseByName(std::string_view name, MeshData& out) {
         out = Capsule(0.5f, 2.0f, 10, 3);
     else if (name == "Torus")
         out = Torus(0.5f, 0.15f, 12, 8);
+    else
+        return false;
+    return true;
+}
+
+bool ProceduralMesh::FarByName(std::string_view name, MeshData& out) {
+    // A regular polygon of n sides in a unit circle covers n/2 sin(2 pi / n) of it.
+    auto cover = [](int sides) {
+        return static_cast<float>(sides) * 0.5f *
+               std::sin(2 * std::numbers::pi_v<float> / static_cast<float>(sides));
+    };
+    const int coarse = 10, far = 6;
+    float radius = 0.5f * std::sqrt(cover(coarse) / cover(far));
+    if (name == "Cylinder")
+        out = Cylinder(radius, 2.0f, far);
+    else if (name == "Cone")
+        out = Cone(radius, 1.0f, far);
     else
         return false;
     return true;

@@ -42,6 +42,9 @@ public:
     // The round ones again with about a third of the vertices, for far away; false for the
     // others, which have few already.
     static bool CoarseByName(std::string_view name, MeshData& out);
+    // The round-sectioned ones coarser still, for a few pixels across: six sides, widened to
+    // cover as much as the coarse version does; false for the others.
+    static bool FarByName(std::string_view name, MeshData& out);
     // Whether ByName knows the shape, without building it.
     [[nodiscard]] static bool Has(std::string_view name);
 };

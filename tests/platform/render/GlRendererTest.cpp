@@ -213,6 +213,7 @@ TEST_F(GlRendererTest, RenderersSharingAMorphingMeshEachShowTheirOwnWeights) {
     SkinnedMeshRenderer* lifted = add("Lifted", 1, 100);
 
     Bitmap shot = Shoot(160, 160);
+    EXPECT_EQ(renderer().stats().drawCalls, 1) << "small morphing meshes share one batch";
     EXPECT_FALSE(IsDark(PixelAt(shot, {-1, 0, 0})));
     EXPECT_TRUE(IsDark(PixelAt(shot, {-1, 1.5f, 0})));
     EXPECT_TRUE(IsDark(PixelAt(shot, {1, 0, 0})));
@@ -220,6 +221,28 @@ TEST_F(GlRendererTest, RenderersSharingAMorphingMeshEachShowTheirOwnWeights) {
 
     lifted->SetBlendShapeWeight(0, 0); // a change of weight alone redraws it
     EXPECT_FALSE(IsDark(PixelAt(Shoot(160, 160), {1, 0, 0})));
+}
+
+TEST_F(GlRendererTest, AMorphingMeshIsCulledOnlyWhereItsWeightsCannotBringItIntoView) {
+    DarkCamera(); // sees x within about 2.9 of the middle at z = 0
+    auto mesh = std::make_shared<MeshData>(ProceduralMesh::Quad());
+    mesh->blendShapes.push_back({"in", std::vector<Vec3>(mesh->VertexCount(), Vec3{-8, 0, 0}), {}});
+    Object& o = world.CreateObject("Swinging");
+    o.AddComponent<MeshFilter>().SetMesh(mesh);
+    auto& r = o.AddComponent<SkinnedMeshRenderer>();
+    r.sharedMaterial = MaterialOf({1, 1, 1}, "Unlit");
+    struct Case {
+        float x, weight;
+        bool shown;
+    };
+    for (Case c : {Case{8, 100, true}, Case{8, 60, true}, Case{8, 0, false}, Case{20, 50, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x << " at " << c.weight);
+        o.transform().SetPosition({c.x, 0, 0});
+        r.SetBlendShapeWeight(0, c.weight);
+        Bitmap shot = Shoot(160, 160);
+        EXPECT_EQ(renderer().stats().culled, c.shown ? 0 : 1);
+        EXPECT_EQ(LitPixels(shot) > 0, c.shown);
+    }
 }
 
 TEST_F(GlRendererTest, SpritesShowTheirPictureTintedAndFlipped) {
@@ -263,6 +286,34 @@ TEST_F(GlRendererTest, MeshesOutsideTheViewAreSkipped) {
     EXPECT_EQ(renderer().stats().culled, 2);
     EXPECT_FALSE(IsDark(PixelAt(shot, {0, 0, -0.5f})));
     EXPECT_FALSE(IsDark(shot.At(99, 50))) << "the sphere reaching in at the right edge";
+}
+
+TEST_F(GlRendererTest, ALongMeshIsDrawnOnlyAlongTheStretchesInView) {
+    DarkCamera();
+    // A strip along z, 480 triangles from 60 behind the middle to 60 ahead of it.
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 240; ++i)
+        points.push_back({0, -1, -60 + 0.5f * static_cast<float>(i)});
+    auto strip = std::make_shared<MeshData>();
+    ProceduralMesh::Ribbon(*strip, points, Vec3::Up(), 2);
+    ASSERT_EQ(strip->indices.size(), 3u * 480);
+    Object& o = world.CreateObject("Strip");
+    o.AddComponent<MeshFilter>().SetMesh(strip);
+    o.AddComponent<MeshRenderer>().sharedMaterial = MaterialOf({1, 1, 1}, "Unlit");
+    struct Case {
+        float shift;   // along z
+        bool allDrawn; // nothing of it behind the camera
+    };
+    for (Case c : {Case{0, false}, Case{70, true}}) {
+        SCOPED_TRACE(c.shift);
+        o.transform().SetPosition({0, 0, c.shift});
+        Bitmap shot = Shoot(120, 120);
+        int triangles = renderer().stats().triangles;
+        EXPECT_EQ(triangles == 480, c.allDrawn) << triangles;
+        EXPECT_GT(triangles, 0);
+        for (float ahead : {15.0f, 40.0f}) // on the strip in both places
+            EXPECT_FALSE(IsDark(PixelAt(shot, {0, -1, ahead}))) << ahead;
+    }
 }
 
 // What Camera::WorldToViewportPoint reports is where the renderer draws, for a camera that is
@@ -324,6 +375,25 @@ TEST_F(GlRendererTest, AFarRoundShapeDrawsItsCoarseVersionInTheSameColour) {
     Bitmap far = Shoot(160, 160);
     EXPECT_LT(renderer().stats().triangles * 2, nearTriangles);
     EXPECT_GT(PixelAt(far, {0, 0, 58.5f}).g, 200);
+}
+
+TEST_F(GlRendererTest, ACoinAFewPixelsAcrossDrawsWithFewerTrianglesAndCoversAsMuch) {
+    DarkCamera();
+    auto gold = MaterialOf({0.9f, 0.8f, 0.1f}, "Unlit");
+    MeshRenderer& coin = AddShape("Coin", "Cylinder", {0, 0, 0}, gold, {2, 0.1f, 2});
+    coin.transform().SetEulerAngles({90, 0, 0}); // its face to the camera
+    // 30 units from the camera it spans about 39 pixels of 480 (the coarse version), 110 units
+    // away about 11 (the one after it); the same coin either way, in pixels covered.
+    coin.transform().SetPosition({0, 0, 25});
+    Bitmap coarse = Shoot(270, 480);
+    int coarseTriangles = renderer().stats().triangles;
+    coin.transform().SetPosition({0, 0, 105});
+    Bitmap far = Shoot(270, 480);
+    EXPECT_LT(renderer().stats().triangles, coarseTriangles);
+    EXPECT_GT(PixelAt(far, {0, 0, 105}).r, 200);
+    // Covered area falls with the square of the distance.
+    float expected = static_cast<float>(LitPixels(coarse)) * (30.0f / 110.0f) * (30.0f / 110.0f);
+    EXPECT_NEAR(static_cast<float>(LitPixels(far)), expected, 0.25f * expected);
 }
 
 TEST_F(GlRendererTest, ARendererHiddenOrDestroyedAfterAFrameIsNotDrawnTheNext) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 using namespace Engine;
 
 namespace {
@@ -101,5 +106,57 @@ TEST(MeshFilter, RoundShapesCarryACoarseVersionOfTheSameExtent) {
             coarseMax = {std::max(coarseMax.x, p.x), std::max(coarseMax.y, p.y), 0};
         EXPECT_NEAR(coarseMax.y, fullMax.y, 1e-4f);
         EXPECT_NEAR(coarseMax.x, fullMax.x, 0.05f * fullMax.x);
+    }
+}
+
+namespace {
+
+// Area of the outline the mesh's vertices at its top make, seen from above.
+float TopArea(const MeshData& mesh) {
+    float top = -1e30f;
+    for (Vec3 p : mesh.positions)
+        top = std::max(top, p.y);
+    std::vector<std::pair<float, Vec3>> rim;
+    for (Vec3 p : mesh.positions)
+        if (p.y > top - 1e-4f && std::hypot(p.x, p.z) > 1e-4f) rim.push_back({std::atan2(p.z, p.x), p});
+    std::sort(rim.begin(), rim.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    float area = 0;
+    for (size_t i = 0; i < rim.size(); ++i) {
+        Vec3 a = rim[i].second, b = rim[(i + 1) % rim.size()].second;
+        area += a.x * b.z - b.x * a.z;
+    }
+    return std::abs(area) * 0.5f;
+}
+
+} // namespace
+
+TEST(MeshFilter, RoundSectionedShapesCarryAFarVersionCoveringAsMuchAsTheCoarseOne) {
+    for (const char* shape : {"Cylinder", "Cone", "Sphere", "Capsule", "Torus"}) {
+        SCOPED_TRACE(shape);
+        auto full = MeshFilter::BuiltIn(shape, {2, 3, 2});
+        ASSERT_TRUE(full && full->coarse);
+        const MeshData& coarse = *full->coarse;
+        bool roundSection = std::string(shape) == "Cylinder" || std::string(shape) == "Cone";
+        ASSERT_EQ(coarse.coarse != nullptr, roundSection);
+        if (!roundSection) continue;
+        const MeshData& far = *coarse.coarse;
+        EXPECT_TRUE(far.IsValid());
+        EXPECT_LT(far.indices.size(), coarse.indices.size());
+        float coarseTop = -1e30f, farTop = -1e30f;
+        for (Vec3 p : coarse.positions)
+            coarseTop = std::max(coarseTop, p.y);
+        for (Vec3 p : far.positions)
+            farTop = std::max(farTop, p.y);
+        EXPECT_NEAR(farTop, coarseTop, 1e-4f);
+        // The cylinder's flat top, or the cone's base seen from below: the same outline area.
+        auto flipped = [](const MeshData& m) {
+            MeshData out = m;
+            for (Vec3& p : out.positions)
+                p.y = -p.y;
+            return out;
+        };
+        const MeshData& c = std::string(shape) == "Cone" ? flipped(coarse) : coarse;
+        const MeshData& f = std::string(shape) == "Cone" ? flipped(far) : far;
+        EXPECT_NEAR(TopArea(f), TopArea(c), 0.01f * TopArea(c));
     }
 }

@@ -98,12 +98,17 @@ bool StaticBatches::Offer(const Renderer& r, const MeshData& mesh, const DrawIte
     auto [it, added] = still_.try_emplace(&r);
     Still& s = it->second;
     if (added || s.look != look || s.life.lock() != r.life()) {
-        // The mesh is checked once for each look, which takes in its version.
-        bool fits = mesh.IsValid() && mesh.blendShapes.empty() && !mesh.indices.empty();
-        s = Still{r.life(), look, frame, fits, nullptr};
+        s = Still{r.life(), look, frame, false, false, nullptr};
         return false;
     }
-    if (!s.fits || frame - s.since < kStillFrames) return false;
+    if (frame - s.since < kStillFrames) return false;
+    if (!s.checked) {
+        // Checked once for each look, which takes in the mesh's version, and only once still:
+        // what moves every frame (a spinning coin) is never checked.
+        s.fits = mesh.IsValid() && mesh.blendShapes.empty() && !mesh.indices.empty();
+        s.checked = true;
+    }
+    if (!s.fits) return false;
 
     if (!s.batch) {
         bool front = false;

@@ -42,6 +42,7 @@ private:
         std::weak_ptr<Life> life;
         uint64_t look = 0;      // what it was drawn as last: placement, mesh, colour and surface
         int64_t since = 0;      // the frame that look was first seen
+        bool checked = false;   // whether its mesh was checked since the look changed
         bool fits = false;      // its mesh can join a batch
         Batch* batch = nullptr; // the batch it joins, once looked up
     };

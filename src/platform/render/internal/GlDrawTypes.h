@@ -15,6 +15,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Sky.h"
 
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -57,8 +58,9 @@ constexpr int kEmission = NameId("_EmissionColor");
 // GL copies unused for this many drawn frames are let go.
 constexpr int64_t kForgetAfterFrames = 300;
 constexpr int kTextPixels = 64; // rasterised height of one line of 3D text
-// A mesh whose bounding sphere spans fewer pixels than this across is drawn with its coarse version.
-constexpr float kCoarseBelowPixels = 48;
+// A mesh whose bounding sphere spans fewer pixels across than the first is drawn with its coarse
+// version, and fewer than the second with that one's coarse version, where there is one.
+constexpr std::array<float, 2> kCoarseBelowPixels{48, 12};
 
 inline glm::vec3 ToGlm(Vec3 v) {
     return {v.x, v.y, v.z};
@@ -173,6 +175,15 @@ struct SkyProgram {
         cloudColor = -1, auroraColor = -1, shape = -1, motion = -1, noise = -1;
 };
 
+// A large mesh is culled in runs of this many triangles, in the order of its indices, which
+// for a built road or strip follows it through space.
+constexpr int kChunkTriangles = 96;
+
+struct Sphere {
+    glm::vec3 centre{0};
+    float radius = 0;
+};
+
 struct MeshEntry {
     std::weak_ptr<const MeshData> source;
     std::weak_ptr<Life> owner; // for a morphing mesh, the renderer whose weights it carries
@@ -188,7 +199,18 @@ struct MeshEntry {
     bool hasCpu = false;
     bool cpuValid = false; // the mesh's indices all name its vertices
     uint32_t cpuVersion = 0;
+    std::vector<float> cpuWeights; // the blend weights `cpu` was built with
+    std::vector<float> shapeReach; // by blend shape, the longest move of a vertex at full weight
+    std::vector<Sphere> chunks;    // bounds of each run of kChunkTriangles; none for a small mesh
     int64_t lastUsed = 0;
+
+    // How far past its base bounds the mesh reaches with `weights` (percent) applied.
+    [[nodiscard]] float Reach(const std::vector<float>& weights) const {
+        float reach = 0;
+        for (size_t s = 0; s < shapeReach.size() && s < weights.size(); ++s)
+            reach += shapeReach[s] * std::abs(weights[s]) / 100;
+        return reach;
+    }
 };
 
 struct TextEntry {

@@ -114,6 +114,8 @@ struct GlRenderer::Impl {
     void Strip(const std::vector<Vec3>& points, const std::vector<float>& widths, Rgba from, Rgba to,
                Rgba tint, DrawItem item, Vec3 sortPoint);
     void AddStreamed(DrawItem item, size_t firstIndex, Vec3 sortPoint);
+    // Draws of the runs of a large opaque mesh's chunks that are in view.
+    void AddChunksInView(const DrawItem& item, const std::vector<internal::Sphere>& chunks, float scale);
 
     void RenderCamera(const Camera& camera, int width, int height, bool first);
     // Called before a frame's first drawing into the window.

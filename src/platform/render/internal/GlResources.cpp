@@ -113,7 +113,6 @@ MeshEntry* GlRenderer::Impl::MeshFor(const std::shared_ptr<const MeshData>& data
     }
     MeshEntry& e = *slot;
     e.lastUsed = frame;
-    e.mesh.Update(*data, r.blendWeights());
     if (!e.hasVersion || e.version != data->version) {
         e.hasVersion = true;
         e.version = data->version;
@@ -124,6 +123,25 @@ MeshEntry* GlRenderer::Impl::MeshFor(const std::shared_ptr<const MeshData>& data
         }
         e.centre = data->positions.empty() ? glm::vec3(0) : (lo + hi) * 0.5f;
         e.radius = data->positions.empty() ? 0 : glm::length(hi - lo) * 0.5f;
+        e.chunks.clear();
+        const size_t chunkIndices = 3 * kChunkTriangles;
+        if (!morphing && data->IsValid() && data->indices.size() >= 2 * chunkIndices)
+            for (size_t first = 0; first < data->indices.size(); first += chunkIndices) {
+                glm::vec3 low(1e30f), high(-1e30f);
+                for (size_t i = first; i < std::min(first + chunkIndices, data->indices.size()); ++i) {
+                    glm::vec3 p = ToGlm(data->positions[data->indices[i]]);
+                    low = glm::min(low, p);
+                    high = glm::max(high, p);
+                }
+                e.chunks.push_back({(low + high) * 0.5f, glm::length(high - low) * 0.5f});
+            }
+        e.shapeReach.clear();
+        for (const BlendShape& shape : data->blendShapes) {
+            float longest = 0;
+            for (Vec3 d : shape.positionDeltas)
+                longest = std::max(longest, d.Length());
+            e.shapeReach.push_back(longest);
+        }
         // The normals say where the front is; a mesh wound the other way round is drawn so.
         float vote = 0;
         if (data->normals.size() == data->positions.size() && data->IsValid())

@@ -13,6 +13,10 @@ namespace Engine {
 
 using namespace internal;
 
+namespace {
+const std::vector<float> kNoWeights;
+} // namespace
+
 DrawItem GlRenderer::Impl::ItemFor(const Renderer& r, const Material* m) const {
     DrawItem item;
     item.blend = m && m->transparent ? Blend::Alpha : Blend::Opaque;
@@ -86,36 +90,70 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
     glm::vec3 centre = glm::vec3(model * glm::vec4(entry->centre, 1));
     float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                             glm::length(glm::vec3(model[2]))});
-    // Morphing meshes reach past their base bounds; there are few of them, so they are not culled.
-    if (data->blendShapes.empty() &&
-        (Outside(frustum, centre, entry->radius * scale) ||
-         (drawing && drawing->CullsNear({centre.x, centre.y, centre.z}, entry->radius * scale)))) {
+    // A morphing mesh reaches past its base bounds by at most its weighted shapes' longest moves.
+    float radius = (entry->radius + entry->Reach(r.blendWeights())) * scale;
+    if (Outside(frustum, centre, radius) ||
+        (drawing && drawing->CullsNear({centre.x, centre.y, centre.z}, radius))) {
         ++stats.culled;
         return;
     }
     float distance = glm::distance(centre, cameraPos);
     const MeshData* drawn = data.get();
-    if (data->coarse && data->blendShapes.empty() &&
-        2 * entry->radius * scale * pixelsPerUnit < kCoarseBelowPixels * std::max(distance, 1e-3f)) {
-        drawn = data->coarse.get();
-        entry = MeshFor(data->coarse, r);
+    if (data->blendShapes.empty()) {
+        float across = 2 * entry->radius * scale * pixelsPerUnit / std::max(distance, 1e-3f);
+        for (float below : kCoarseBelowPixels) {
+            const std::shared_ptr<const MeshData>& coarser = drawn->coarse;
+            if (!coarser || across >= below) break;
+            drawn = coarser.get();
+            entry = MeshFor(coarser, r);
+        }
         item.reversed = entry->reversed;
     }
     item.distance = distance;
-    if (item.blend == Blend::Opaque && drawn->blendShapes.empty() &&
-        drawn->VertexCount() <= DynamicBatches::kMostVertices) {
-        if (!entry->hasCpu || entry->cpuVersion != drawn->version) {
+    // Only the base mesh morphs; its coarse form, when drawn, has no shapes.
+    const std::vector<float>& weights = drawn->blendShapes.empty() ? kNoWeights : r.blendWeights();
+    if (item.blend == Blend::Opaque && drawn->VertexCount() <= DynamicBatches::kMostVertices) {
+        // A pool of small morphing meshes (icicles) costs a draw each unless placed on the CPU too.
+        if (!entry->hasCpu || entry->cpuVersion != drawn->version ||
+            (!drawn->blendShapes.empty() && entry->cpuWeights != weights)) {
             entry->cpuValid = drawn->IsValid();
-            if (entry->cpuValid) GlMesh::Build(*drawn, {}, entry->cpu);
+            if (entry->cpuValid) GlMesh::Build(*drawn, weights, entry->cpu);
             entry->hasCpu = true;
             entry->cpuVersion = drawn->version;
+            entry->cpuWeights = weights;
         }
         if (entry->cpuValid && dynamicBatches.Offer(entry->cpu, drawn->indices, item, pass)) return;
     }
+    entry->mesh.Update(*drawn, weights);
     item.mesh = &entry->mesh;
     item.count = entry->mesh.indexCount();
     item.distance = distance;
+    if (item.blend == Blend::Opaque && !entry->chunks.empty() &&
+        static_cast<size_t>(item.count) == drawn->indices.size()) {
+        AddChunksInView(item, entry->chunks, scale);
+        return;
+    }
     (item.blend == Blend::Opaque ? opaque : blended).push_back(item);
+}
+
+void GlRenderer::Impl::AddChunksInView(const DrawItem& item, const std::vector<Sphere>& chunks, float scale) {
+    const int chunkIndices = 3 * kChunkTriangles;
+    int runFrom = -1;
+    bool any = false;
+    for (size_t c = 0; c <= chunks.size(); ++c) {
+        bool shown =
+            c < chunks.size() && !Outside(frustum, glm::vec3(item.model * glm::vec4(chunks[c].centre, 1)),
+                                          chunks[c].radius * scale);
+        if (shown && runFrom < 0) runFrom = static_cast<int>(c);
+        if (shown || runFrom < 0) continue;
+        DrawItem run = item;
+        run.first = runFrom * chunkIndices;
+        run.count = std::min(static_cast<int>(c) * chunkIndices, item.count) - run.first;
+        opaque.push_back(run);
+        runFrom = -1;
+        any = true;
+    }
+    if (!any) ++stats.culled;
 }
 
 void GlRenderer::Impl::AddStreamed(DrawItem item, size_t firstIndex, Vec3 sortPoint) {
