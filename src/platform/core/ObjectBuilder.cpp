@@ -168,7 +168,7 @@ bool Build(World& world, const Json& j, Transform* parent, const std::string* pa
         ctx.objectPath = out->Path();
         return ApplyObjectKeys(*out, j, ctx, depth);
     }
-    out = &world.CreateObject(name, parent);
+    out = &world.CreateObject(std::move(name), parent);
     return ApplyObjectKeys(*out, j, ctx, depth);
 }
 
