@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/JsonAllocator.h"
 #include "platform/core/JsonObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Quat.h"
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -20,8 +22,10 @@
 
 namespace Engine {
 
-// Content values: objects kept as sorted vectors (see JsonObject), otherwise nlohmann::json.
-using Json = nlohmann::basic_json<JsonObject>;
+// Content values: objects kept as sorted vectors (see JsonObject), their containers' blocks from
+// JsonAllocator, otherwise nlohmann::json.
+using Json = nlohmann::basic_json<JsonObject, std::vector, std::string, bool, std::int64_t, std::uint64_t,
+                                  double, JsonAllocator>;
 
 // The member `key` of `j`, or null when `j` is not an object or has no such member: one search,
 // and no key string made for it.
