@@ -8,16 +8,13 @@ ComponentRegistry& ComponentRegistry::Instance() {
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
-    for (const ComponentType& t : types_)
-        if (t.name == name) return &t;
-    return nullptr;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &types_[it->second];
 }
 
 const ComponentType* ComponentRegistry::Find(const Component& component) const {
-    std::type_index type = typeid(component);
-    for (const ComponentType& t : types_)
-        if (t.type == type) return &t;
-    return nullptr;
+    auto it = byType_.find(std::type_index(typeid(component)));
+    return it == byType_.end() ? nullptr : &types_[it->second];
 }
 
 } // namespace Engine

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -29,6 +30,8 @@ public:
 
     template <class T> void Register(std::string name) {
         if (Find(name)) return;
+        byName_.emplace(name, types_.size());
+        byType_.emplace(typeid(T), types_.size());
         auto fields = std::make_shared<FieldList<T>>();
         if constexpr (requires(FieldList<T> & f) { T::Describe(f); }) T::Describe(*fields);
         types_.push_back(
@@ -56,7 +59,16 @@ public:
     [[nodiscard]] const std::vector<ComponentType>& types() const { return types_; }
 
 private:
+    // Looked up by string_view without making a key string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
     std::vector<ComponentType> types_;
+    // Indices into `types_`: every component the content names is looked up once as it is built.
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
+    std::unordered_map<std::type_index, size_t> byType_;
 };
 
 } // namespace Engine

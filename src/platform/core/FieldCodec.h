@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/JsonAllocator.h"
 #include "platform/core/JsonObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Quat.h"
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -20,8 +22,10 @@
 
 namespace Engine {
 
-// Content values: objects kept as sorted vectors (see JsonObject), otherwise nlohmann::json.
-using Json = nlohmann::basic_json<JsonObject>;
+// Content values: objects kept as sorted vectors (see JsonObject), their containers' blocks from
+// JsonAllocator, otherwise nlohmann::json.
+using Json = nlohmann::basic_json<JsonObject, std::vector, std::string, bool, std::int64_t, std::uint64_t,
+                                  double, JsonAllocator>;
 
 // The member `key` of `j`, or null when `j` is not an object or has no such member: one search,
 // and no key string made for it.
@@ -136,7 +140,7 @@ struct FieldCodec<T> {
 template <> struct FieldCodec<std::string> {
     static bool Read(const Json& j, std::string& v, LoadContext& ctx) {
         if (!j.is_string()) return ctx.Fail("expected a string");
-        v = j.get<std::string>();
+        v = j.get_ref<const std::string&>();
         return true;
     }
     static Json Write(const std::string& v, const SaveContext&) { return v; }
@@ -189,12 +193,16 @@ template <class T> struct FieldCodec<std::vector<T>> {
         if (!j.is_array()) return ctx.Fail("expected an array");
         v.clear();
         v.resize(j.size());
-        std::string field = ctx.field;
+        // Each element's name is made in the field's own buffer, not in a new string each time.
+        const std::string field = ctx.field;
         for (size_t i = 0; i < j.size(); ++i) {
-            ctx.field = field + "[" + std::to_string(i) + "]";
+            ctx.field.assign(field);
+            ctx.field += '[';
+            ctx.field += std::to_string(i);
+            ctx.field += ']';
             if (!FieldCodec<T>::Read(j[i], v[i], ctx)) return false;
         }
-        ctx.field = field;
+        ctx.field.assign(field);
         return true;
     }
     static Json Write(const std::vector<T>& v, const SaveContext& save) {
@@ -299,7 +307,9 @@ public:
         std::string outer = ctx.field;
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (std::find(skip.begin(), skip.end(), it.key()) != skip.end()) continue;
-            ctx.field = outer.empty() ? it.key() : outer + "." + it.key();
+            ctx.field.assign(outer);
+            if (!outer.empty()) ctx.field += '.';
+            ctx.field += it.key();
             const Entry* e = Find(it.key());
             if (!e) return ctx.Fail("unknown field");
             if (!e->read(s, it.value(), ctx)) return false;

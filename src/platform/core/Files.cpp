@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Engine {
 
@@ -35,39 +37,41 @@ bool CheckRegularFile(const std::string& path, size_t maxBytes, std::string& err
 
 bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error,
                    const char* what) {
-    if (!CheckRegularFile(path, maxBytes, error, what)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    // One descriptor asked once what it is and read straight into the text: every level reads
+    // dozens of files, and each look-up, buffered copy and extra call counted. Not blocking, so
+    // a pipe or a device is only looked at.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         error = path + ": cannot read " + what;
         return false;
     }
-    text.clear();
-    // One buffer of the file's size: growing it by doubling would copy and fault in several.
+    auto fail = [&](std::string why) {
+        ::close(fd);
+        text.clear();
+        error = path + ": " + why;
+        return false;
+    };
     struct stat info {};
-    if (::fstat(fileno(file), &info) == 0 && info.st_size > 0)
-        text.reserve(std::min(static_cast<size_t>(info.st_size), maxBytes) + 1);
-    char chunk[64 * 1024];
-    bool ok = true;
+    if (::fstat(fd, &info) != 0) return fail(std::string("cannot read ") + what);
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return fail("larger than " + SizeOf(maxBytes));
+    // A byte to spare, so the end is seen without a second buffer; a file that grows after the
+    // check is read on up to the limit.
+    text.assign(static_cast<size_t>(info.st_size) + 1, '\0');
+    size_t have = 0;
     for (;;) {
-        size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        text.append(chunk, got);
-        if (text.size() > maxBytes) {
-            // It grew after the check.
-            error = path + ": larger than " + SizeOf(maxBytes);
-            ok = false;
-            break;
-        }
-        if (got < sizeof chunk) {
-            if (std::ferror(file)) {
-                error = path + ": cannot read " + what;
-                ok = false;
-            }
-            break;
-        }
+        if (have == text.size()) text.resize(std::min(text.size() * 2, maxBytes + 1));
+        ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(std::string("cannot read ") + what);
+        if (got == 0) break;
+        have += static_cast<size_t>(got);
+        if (have > maxBytes) return fail("larger than " + SizeOf(maxBytes));
     }
-    std::fclose(file);
-    if (!ok) text.clear();
-    return ok;
+    ::close(fd);
+    text.resize(have);
+    return true;
 }
 
 bool WriteFileChecked(const std::string& path, const void* data, size_t size, std::string& error) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,13 +16,23 @@ namespace Engine {
 // The members of a JSON object, kept in one vector sorted by key: the same order as a std::map of
 // them, so values walk, write and compare as they did, with one allocation an object instead of
 // one a member. Content objects are small and read once, which is what this is for.
-template <class Key, class T, class IgnoredLess = std::less<>, class IgnoredAllocator = void>
-struct JsonObject : std::vector<std::pair<Key, T>> {
+namespace internal {
+// The members' allocator: the one the values are given, for a (key, value) pair.
+template <class Allocator, class Member> struct MembersAllocator {
+    using type = typename std::allocator_traits<Allocator>::template rebind_alloc<Member>;
+};
+template <class Member> struct MembersAllocator<void, Member> { using type = std::allocator<Member>; };
+} // namespace internal
+
+template <class Key, class T, class IgnoredLess = std::less<>, class Allocator = void>
+struct JsonObject : std::vector<std::pair<Key, T>,
+                                typename internal::MembersAllocator<Allocator, std::pair<Key, T>>::type> {
     static_assert(std::is_same_v<Key, std::string>, "keys are strings");
     using key_type = Key;
     using mapped_type = T;
     using key_compare = std::less<>;
-    using Container = std::vector<std::pair<Key, T>>;
+    using Container = std::vector<std::pair<Key, T>,
+                                  typename internal::MembersAllocator<Allocator, std::pair<Key, T>>::type>;
     using value_type = typename Container::value_type;
     using size_type = typename Container::size_type;
     using iterator = typename Container::iterator;

@@ -153,12 +153,17 @@ bool Build(World& world, const Json& j, Transform* parent, const std::string* pa
     if (!j.is_object()) return ctx.Fail("an object must be a JSON object");
     const Json* nameValue = MemberOf(j, "name");
     std::string name = nameValue && nameValue->is_string() ? nameValue->get<std::string>() : "Object";
+    // Made in the path's own buffer: one object after another reuses it.
     if (!parent)
-        ctx.objectPath = name;
+        ctx.objectPath.assign(name);
     else if (parentPath)
-        ctx.objectPath = *parentPath + "/" + name;
+        ctx.objectPath.assign(*parentPath);
     else
-        ctx.objectPath = parent->object().Path() + "/" + name;
+        ctx.objectPath.assign(parent->object().Path());
+    if (parent) {
+        ctx.objectPath += '/';
+        ctx.objectPath += name;
+    }
     if (const Json* prefabValue = MemberOf(j, "prefab")) {
         ctx.field = "prefab";
         Prefab prefab;
@@ -168,7 +173,7 @@ bool Build(World& world, const Json& j, Transform* parent, const std::string* pa
         ctx.objectPath = out->Path();
         return ApplyObjectKeys(*out, j, ctx, depth);
     }
-    out = &world.CreateObject(name, parent);
+    out = &world.CreateObject(std::move(name), parent);
     return ApplyObjectKeys(*out, j, ctx, depth);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/render/Window.h"
 
+#include "platform/core/SharedLibrary.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlContext.h"
+#include "platform/render/GlLibrary.h"
 
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
@@ -206,6 +208,12 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         error = "no OpenGL 3.3 or ES 3.0 context could be made: " + lastError;
         return nullptr;
     }
+#ifndef __EMSCRIPTEN__
+    if (!GlLibrary().Open()) {
+        error = "the GL library could not be loaded: " + GlLibrary().Error();
+        return nullptr;
+    }
+#endif
     auto text = [](GLenum name) {
         const auto* s = reinterpret_cast<const char*>(glGetString(name));
         return std::string(s ? s : "?");

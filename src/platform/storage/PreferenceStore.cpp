@@ -57,7 +57,9 @@ PreferenceStore& PreferenceStore::Open(const std::string& dataDirectory) {
 }
 
 PreferenceStore& PreferenceStore::Shared() {
-    return Instance(true);
+    PreferenceStore& shared = Instance(true);
+    if (shared.memoryOnUse_) shared.AttachMemory();
+    return shared;
 }
 
 PreferenceStore& PreferenceStore::Instance(bool inMemory) {
@@ -68,11 +70,16 @@ PreferenceStore& PreferenceStore::Instance(bool inMemory) {
 }
 
 void PreferenceStore::CloseShared() {
-    Shared().AttachMemory();
+    // The store in memory that follows is made when next asked for: a program that closes its
+    // store on the way out never makes one.
+    PreferenceStore& shared = Instance(true);
+    shared.Close();
+    shared.memoryOnUse_ = true;
 }
 
 void PreferenceStore::Attach(const std::string& dataDirectory) {
     Close();
+    memoryOnUse_ = false;
     std::string error;
     if (!DataDirectory::Create(dataDirectory, error)) {
         Log(error + "; preferences are kept in memory for this run");
@@ -103,6 +110,7 @@ void PreferenceStore::Attach(const std::string& dataDirectory) {
 
 void PreferenceStore::AttachMemory() {
     Close();
+    memoryOnUse_ = false;
     std::string error;
     bool damaged = false;
     // Only an out-of-memory process fails here; every call then reads defaults and writes nothing.

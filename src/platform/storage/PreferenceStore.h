@@ -119,6 +119,8 @@ private:
     bool keepFailedWrites_ = true;
     std::chrono::steady_clock::time_point lastTry_{};
     std::string path_;
+    // Closed by CloseShared: Shared() puts a store in memory in its place first.
+    bool memoryOnUse_ = false;
 };
 
 [[nodiscard]] const char* ToString(PreferenceStore::Type type);

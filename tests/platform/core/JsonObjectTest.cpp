@@ -1,8 +1,13 @@
+#include "app/AllocationCounter.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/JsonReader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,48 @@ TEST(JsonObject, FindsAddsAndRemovesByKey) {
     j.update(Json{{"b", 5}, {"a", 6}});
     EXPECT_EQ(j.dump(), R"({"a":6,"b":5,"z":3})");
     EXPECT_EQ(j, Json::parse(R"({"z": 3, "b": 5, "a": 6})"));
+}
+
+// A level's values are let go before the next level's are read: a second tree of the same
+// shape reuses the first one's blocks and asks the heap for nothing, where nlohmann's own json
+// asks for each container again. Short keys and strings only, which live inside their string,
+// and lists small enough to be one block.
+TEST(JsonObject, ValuesLetGoAreMadeAgainWithoutTheHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "sanitised builds take every block from the heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "sanitised builds take every block from the heap";
+#endif
+#endif
+    auto secondRound = [](auto tree) {
+        using Tree = decltype(tree);
+        std::uint64_t asked = 0;
+        for (int round = 0; round < 2; ++round) {
+            std::uint64_t before = HeapAllocationCount();
+            {
+                // Made member by member, as the readers make values (an initializer list
+                // leaves temporaries whose teardown asks the heap for a stack).
+                Tree level = Tree::array();
+                for (int i = 0; i < 30; ++i) {
+                    Tree& coin = level.emplace_back(Tree::object());
+                    coin["name"] = "coin";
+                    Tree& position = coin["position"] = Tree::array();
+                    for (double axis : {double(i), 0.5, -double(i)})
+                        position.push_back(axis);
+                    coin["components"] = Tree::array();
+                    coin["components"].push_back("x");
+                }
+                EXPECT_EQ(level.size(), 30u);
+                // As the loader lets a level go, for the same reason.
+                if constexpr (std::is_same_v<Tree, Json>) Engine::ReleaseJson(level);
+            }
+            asked = HeapAllocationCount() - before;
+        }
+        return asked;
+    };
+    EXPECT_EQ(secondRound(Json()), 0u);
+    EXPECT_GT(secondRound(nlohmann::json()), 100u);
 }
 
 } // namespace
