@@ -112,6 +112,11 @@ const std::vector<float>& AudioClip::samples() const {
     return samples_;
 }
 
+void AudioClip::ReleaseSamples() const {
+    std::vector<float>().swap(samples_);
+    made_ = false;
+}
+
 const std::vector<std::string>& ClipLibrary::Names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;

@@ -19,7 +19,8 @@ struct ClipRecipe {
 };
 
 // Mono PCM samples in -1..1, shared. A clip knows its length from the start; its samples are
-// made when first read, so a run that renders no sound never synthesises them.
+// made when first read, so a run that renders no sound never synthesises them, and they can be
+// let go once a sound device holds its copy: read again, they are made again, the same.
 class AudioClip {
 public:
     AudioClip(const ClipRecipe& recipe, int sampleRate);
@@ -30,6 +31,8 @@ public:
     [[nodiscard]] size_t frames() const { return frames_; }
     [[nodiscard]] double length() const { return static_cast<double>(frames_) / sampleRate; }
     [[nodiscard]] const std::vector<float>& samples() const;
+    void ReleaseSamples() const;
+    [[nodiscard]] bool holdsSamples() const { return samples_.capacity() > 0; }
 
 private:
     const ClipRecipe& recipe_;

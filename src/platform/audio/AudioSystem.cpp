@@ -26,6 +26,9 @@ constexpr ALCint kFormatChannels = 0x1990;
 constexpr ALCint kFormatType = 0x1991;
 constexpr ALCint kStereo = 0x1501;
 constexpr ALCint kFloat = 0x1406;
+// ALC_MAX_AUXILIARY_SENDS of the effects extension: the game uses no effects, and each send
+// is a part of every one of the library's voices.
+constexpr ALCint kAuxiliarySends = 0x20003;
 
 AudioSystem::Output gOutput = AudioSystem::Output::None;
 std::string gWavPath;
@@ -68,6 +71,7 @@ struct AudioSystem::Device {
         alGenBuffers(1, &buffer);
         alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
                      clip.sampleRate);
+        clip.ReleaseSamples(); // the library keeps its own copy
         buffers[&clip] = buffer;
         return buffer;
     }
@@ -93,12 +97,18 @@ AudioSystem::AudioSystem(World& world) : world_(world) {
         auto open = reinterpret_cast<LoopbackOpen>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         device->render = reinterpret_cast<LoopbackRender>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         device->device = open ? open(nullptr) : nullptr;
-        ALCint attrs[] = {kFormatChannels, kStereo, kFormatType, kFloat, ALC_FREQUENCY, kMixRate, 0};
+        ALCint attrs[] = {kFormatChannels, kStereo,         kFormatType, kFloat, ALC_FREQUENCY,
+                          kMixRate,        kAuxiliarySends, 0,           0};
         if (device->device) device->context = alcCreateContext(device->device, attrs);
         device->wavPath = gWavPath;
     } else {
         device->device = alcOpenDevice(nullptr);
-        if (device->device) device->context = alcCreateContext(device->device, nullptr);
+#ifdef __EMSCRIPTEN__
+        const ALCint* attrs = nullptr; // the browser's library refuses attributes it does not know
+#else
+        const ALCint attrs[] = {kAuxiliarySends, 0, 0};
+#endif
+        if (device->device) device->context = alcCreateContext(device->device, attrs);
     }
     if (!device->context) {
         Log(gOutput == Output::Loopback ? "cannot open the audio loopback device; no sound is rendered"

@@ -64,6 +64,9 @@ void GlMesh::Update(const MeshData& mesh, const std::vector<float>& weights) {
     hasVersion_ = true;
     version_ = mesh.version;
     weights_ = weights;
+    // Most meshes are uploaded once and their vertices need not stay on the CPU; one that morphs
+    // or changes again keeps them, so refilling it allocates nothing.
+    if (uploads_++ == 0 && mesh.blendShapes.empty()) std::vector<GlVertex>().swap(scratch_);
 }
 
 void GlMesh::Stream(const std::vector<GlVertex>& vertices, const std::vector<uint32_t>& indices) {

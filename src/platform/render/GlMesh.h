@@ -35,6 +35,8 @@ public:
     void DrawRange(int first, int count) const;
     [[nodiscard]] int indexCount() const { return indexCount_; }
     [[nodiscard]] bool uploaded() const { return vao_ != 0; }
+    // What its vertices take on the CPU between uploads.
+    [[nodiscard]] size_t cpuBytes() const { return scratch_.capacity() * sizeof(GlVertex); }
 
     // The vertices of `mesh` with `weights` applied; exposed for tests.
     static void Build(const MeshData& mesh, const std::vector<float>& weights, std::vector<GlVertex>& out);
@@ -47,6 +49,7 @@ private:
     int indexCount_ = 0;
     bool hasVersion_ = false;
     uint32_t version_ = 0;
+    int uploads_ = 0;
     std::vector<float> weights_;
     std::vector<GlVertex> scratch_;
 };

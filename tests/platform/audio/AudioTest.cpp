@@ -116,6 +116,18 @@ TEST_F(AudioTest, LoopbackOutputIsTheSameEveryRun) {
     EXPECT_EQ(first.samples, second.samples);
 }
 
+TEST_F(AudioTest, AClipTheDeviceHoldsIsLetGoAndMadeAgainTheSame) {
+    ClipRef clip = ClipLibrary::Get("hit");
+    const std::vector<float> made = clip->samples();
+    Wav wav = Render(0.1, [&](World&, AudioSource& s, int frame) {
+        if (frame == 0) s.PlayOneShot(clip);
+    });
+    if (wav.rate == 0) GTEST_SKIP() << "OpenAL's loopback device is not available here";
+    EXPECT_GT(Peak(wav, 0, 0.1), 1000);
+    EXPECT_FALSE(clip->holdsSamples());
+    EXPECT_EQ(clip->samples(), made);
+}
+
 TEST(AudioSource, HeadlessStateFollowsTheClip) {
     World world;
     auto& s = world.CreateObject("speaker").AddComponent<AudioSource>();
