@@ -1,0 +1,141 @@
+// What the renderer leaves out of a frame: things out of view, and the detail a far thing cannot show.
+#include "GlRendererTesting.h"
+
+#include "platform/anim/SkinnedMeshRenderer.h"
+#include "platform/render/GlMesh.h"
+#include "platform/render/ProceduralMesh.h"
+#include "platform/render/internal/GlBatches.h"
+
+using namespace Engine;
+
+namespace {
+
+using Engine::Testing::GlRendererTest;
+using Engine::Testing::kEye;
+
+TEST_F(GlRendererTest, AMorphingMeshIsCulledOnlyWhereItsWeightsCannotBringItIntoView) {
+    DarkCamera(); // sees x within about 2.9 of the middle at z = 0
+    auto mesh = std::make_shared<MeshData>(ProceduralMesh::Quad());
+    mesh->blendShapes.push_back({"in", std::vector<Vec3>(mesh->VertexCount(), Vec3{-8, 0, 0}), {}});
+    Object& o = world.CreateObject("Swinging");
+    o.AddComponent<MeshFilter>().SetMesh(mesh);
+    auto& r = o.AddComponent<SkinnedMeshRenderer>();
+    r.sharedMaterial = MaterialOf({1, 1, 1}, "Unlit");
+    struct Case {
+        float x, weight;
+        bool shown;
+    };
+    for (Case c : {Case{8, 100, true}, Case{8, 60, true}, Case{8, 0, false}, Case{20, 50, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x << " at " << c.weight);
+        o.transform().SetPosition({c.x, 0, 0});
+        r.SetBlendShapeWeight(0, c.weight);
+        Bitmap shot = Shoot(160, 160);
+        EXPECT_EQ(renderer().stats().culled, c.shown ? 0 : 1);
+        EXPECT_EQ(LitPixels(shot) > 0, c.shown);
+    }
+}
+
+TEST_F(GlRendererTest, MeshesOutsideTheViewAreSkipped) {
+    DarkCamera();
+    auto white = MaterialOf({1, 1, 1}, "Unlit");
+    AddShape("Ahead", "Box", {0, 0, 0}, white);
+    AddShape("Behind", "Box", {0, 0, -10}, white);
+    AddShape("Far aside", "Box", {50, 0, 0}, white);
+    AddShape("Edge", "Sphere", {3.4f, 0, 0}, white, {2, 2, 2}); // its centre is out, its side is in
+    Bitmap shot = Shoot(100, 100);
+    EXPECT_EQ(renderer().stats().culled, 2);
+    EXPECT_FALSE(IsDark(PixelAt(shot, {0, 0, -0.5f})));
+    EXPECT_FALSE(IsDark(shot.At(99, 50))) << "the sphere reaching in at the right edge";
+}
+
+TEST_F(GlRendererTest, ALongMeshIsDrawnOnlyAlongTheStretchesInView) {
+    DarkCamera();
+    // A strip along z, 480 triangles from 60 behind the middle to 60 ahead of it.
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 240; ++i)
+        points.push_back({0, -1, -60 + 0.5f * static_cast<float>(i)});
+    auto strip = std::make_shared<MeshData>();
+    ProceduralMesh::Ribbon(*strip, points, Vec3::Up(), 2);
+    ASSERT_EQ(strip->indices.size(), 3u * 480);
+    Object& o = world.CreateObject("Strip");
+    o.AddComponent<MeshFilter>().SetMesh(strip);
+    o.AddComponent<MeshRenderer>().sharedMaterial = MaterialOf({1, 1, 1}, "Unlit");
+    struct Case {
+        float shift;   // along z
+        bool allDrawn; // nothing of it behind the camera
+    };
+    for (Case c : {Case{0, false}, Case{70, true}}) {
+        SCOPED_TRACE(c.shift);
+        o.transform().SetPosition({0, 0, c.shift});
+        Bitmap shot = Shoot(120, 120);
+        int triangles = renderer().stats().triangles;
+        EXPECT_EQ(triangles == 480, c.allDrawn) << triangles;
+        EXPECT_GT(triangles, 0);
+        for (float ahead : {15.0f, 40.0f}) // on the strip in both places
+            EXPECT_FALSE(IsDark(PixelAt(shot, {0, -1, ahead}))) << ahead;
+    }
+}
+
+// What Camera::WorldToViewportPoint reports is where the renderer draws, for a camera that is
+// turned and raised as a chase camera is; and a small mesh close to the camera is left out.
+TEST_F(GlRendererTest, TheReportedProjectionIsWhereThingsAreDrawnAndNearSmallMeshesAreLeftOut) {
+    Camera& camera = DarkCamera();
+    camera.transform().SetPosition({1, 3, -6});
+    camera.transform().SetEulerAngles({14, -8, 0});
+    camera.nearCullDistance = 3;
+    auto white = MaterialOf({1, 1, 1}, "Unlit");
+    const int width = 120, height = 200;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const Vec3 points[] = {{0, 0, 1}, {-1.2f, 0.4f, 3}, {1.5f, -0.6f, 0}};
+    for (Vec3 p : points)
+        AddShape("Mark", "Sphere", p, white, {0.3f, 0.3f, 0.3f});
+    Vec3 near = camera.transform().position() + camera.transform().forward() * 2;
+    MeshRenderer& close = AddShape("Close", "Box", near, white, {0.5f, 0.5f, 0.5f});
+    Bitmap shot = Shoot(width, height);
+    for (Vec3 p : points) {
+        ViewportPoint v = camera.WorldToViewportPoint(p, aspect);
+        ASSERT_TRUE(v.OnScreen(camera.nearClipPlane, camera.farClipPlane));
+        int x = static_cast<int>(v.x * width), y = static_cast<int>((1 - v.y) * height);
+        EXPECT_FALSE(IsDark(shot.At(x, y))) << p.x << ", " << p.y << ", " << p.z;
+        EXPECT_TRUE(IsDark(shot.At(std::min(x + 12, width - 1), y))) << "the mark is small";
+    }
+    EXPECT_TRUE(IsDark(shot.At(width / 2, height / 2))) << "the box close to the camera is not drawn";
+    camera.nearCullDistance = 0;
+    Bitmap all = Shoot(width, height);
+    EXPECT_FALSE(IsDark(all.At(width / 2, height / 2))) << close.object().name << " shows without the cull";
+}
+
+TEST_F(GlRendererTest, AFarRoundShapeDrawsItsCoarseVersionInTheSameColour) {
+    DarkCamera();
+    auto green = MaterialOf({0.1f, 0.9f, 0.1f}, "Unlit");
+    MeshRenderer& ball = AddShape("Ball", "Sphere", {0, 0, 0}, green, {3, 3, 3});
+    Bitmap near = Shoot(160, 160);
+    int nearTriangles = renderer().stats().triangles;
+    EXPECT_GT(PixelAt(near, {0, 0, -1.5f}).g, 200);
+
+    ball.transform().SetPosition({0, 0, 60});
+    Bitmap far = Shoot(160, 160);
+    EXPECT_LT(renderer().stats().triangles * 2, nearTriangles);
+    EXPECT_GT(PixelAt(far, {0, 0, 58.5f}).g, 200);
+}
+
+TEST_F(GlRendererTest, ACoinAFewPixelsAcrossDrawsWithFewerTrianglesAndCoversAsMuch) {
+    DarkCamera();
+    auto gold = MaterialOf({0.9f, 0.8f, 0.1f}, "Unlit");
+    MeshRenderer& coin = AddShape("Coin", "Cylinder", {0, 0, 0}, gold, {2, 0.1f, 2});
+    coin.transform().SetEulerAngles({90, 0, 0}); // its face to the camera
+    // 30 units from the camera it spans about 39 pixels of 480 (the coarse version), 110 units
+    // away about 11 (the one after it); the same coin either way, in pixels covered.
+    coin.transform().SetPosition({0, 0, 25});
+    Bitmap coarse = Shoot(270, 480);
+    int coarseTriangles = renderer().stats().triangles;
+    coin.transform().SetPosition({0, 0, 105});
+    Bitmap far = Shoot(270, 480);
+    EXPECT_LT(renderer().stats().triangles, coarseTriangles);
+    EXPECT_GT(PixelAt(far, {0, 0, 105}).r, 200);
+    // Covered area falls with the square of the distance.
+    float expected = static_cast<float>(LitPixels(coarse)) * (30.0f / 110.0f) * (30.0f / 110.0f);
+    EXPECT_NEAR(static_cast<float>(LitPixels(far)), expected, 0.25f * expected);
+}
+
+} // namespace
