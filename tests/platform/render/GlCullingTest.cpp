@@ -11,7 +11,6 @@ using namespace Engine;
 namespace {
 
 using Engine::Testing::GlRendererTest;
-using Engine::Testing::kEye;
 
 TEST_F(GlRendererTest, AMorphingMeshIsCulledOnlyWhereItsWeightsCannotBringItIntoView) {
     DarkCamera(); // sees x within about 2.9 of the middle at z = 0

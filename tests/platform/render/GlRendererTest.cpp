@@ -21,8 +21,6 @@ using namespace Engine;
 namespace {
 
 using Engine::Testing::GlRendererTest;
-using Engine::Testing::kDark;
-using Engine::Testing::kEye;
 
 TEST_F(GlRendererTest, PropertyBlockColourOverridesOneRendererOfASharedMaterial) {
     DarkCamera();
