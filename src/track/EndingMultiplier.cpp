@@ -4,6 +4,7 @@
 #include "core/EventManager.h"
 #include "core/VibrateController.h"
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
@@ -71,6 +72,12 @@ void EndingMultiplier::Start() {
     bus.OnSetPlayerTransform.Subscribe(this, &EndingMultiplier::SetPlayerTransform);
     bus.OnWinCondition.Subscribe(this, &EndingMultiplier::Activate);
     SetColors();
+    // Sized before the wall breaks, which happens in play.
+    size_t most = 0;
+    for (const Engine::Transform* panel : transform().children())
+        if (const Engine::Transform* fragments = panel->GetChild(1))
+            most = std::max(most, static_cast<size_t>(fragments->childCount()));
+    stillFor_.reserve(most);
 }
 
 void EndingMultiplier::Update() {
@@ -82,6 +89,30 @@ void EndingMultiplier::Update() {
     Engine::Invoke(*this, "ShowSummary", &EndingMultiplier::ShowSummary, 1.0f);
     // Read after the hit: its handlers hand the skater over to the ragdoll first.
     Shatter(CheckMultiplier(watched->transform().position().y));
+}
+
+void EndingMultiplier::FixedUpdate() {
+    if (falling_) FreezeSettled();
+}
+
+// Glass lying on the road would otherwise keep touching it and its neighbours at every step
+// until the level ends, for no change anyone could see.
+void EndingMultiplier::FreezeSettled() {
+    float dt = world().time().fixedDeltaTime;
+    bool anyLoose = false;
+    for (int k = 0; k < falling_->childCount(); ++k) {
+        auto* body = falling_->GetChild(k)->object().GetComponent<Engine::Rigidbody>();
+        if (!body || body->isKinematic()) continue;
+        float& still = stillFor_[static_cast<size_t>(k)];
+        bool slow = body->velocity().SqrLength() < kSettleSpeed * kSettleSpeed &&
+                    body->angularVelocity().SqrLength() < kSettleTurn * kSettleTurn;
+        still = slow ? still + dt : 0;
+        if (still >= kSettleSeconds)
+            body->SetKinematic(true);
+        else
+            anyLoose = true;
+    }
+    if (!anyLoose) falling_ = nullptr;
 }
 
 void EndingMultiplier::SetPlayerTransform(Engine::Object& t) {
@@ -134,6 +165,8 @@ void EndingMultiplier::Shatter(int index) {
                 c->SetEnabled(true);
         if (auto* body = piece.GetComponent<Engine::Rigidbody>()) body->SetKinematic(false);
     }
+    falling_ = fragments;
+    stillFor_.assign(static_cast<size_t>(fragments->childCount()), 0.0f);
 }
 
 void EndingMultiplier::ShowSummary() {

@@ -20,7 +20,8 @@ class ContentReport;
 // (thresholds 1.5, 4.5, 7.5 and 10.5; a height on a threshold belongs to the panel above). A
 // panel carries a renderer for the pane; its child 0 is hidden when it breaks and its child 1
 // holds the fragments, each with a renderer, a collider and a rigid body that start hidden,
-// without collision and kinematic, and fall freely once the panel breaks.
+// without collision and kinematic, and fall freely once the panel breaks. A fragment that has
+// lain still for kSettleSeconds is frozen (kinematic again) where it lies.
 class EndingMultiplier : public Engine::Component {
 public:
     Engine::Weak<Engine::Object> player;
@@ -30,6 +31,11 @@ public:
     std::vector<Engine::MaterialPropertyBlock> blocks;
     std::vector<int32_t> multipliers{2, 5, 10, 25, 50};
 
+    // Below both speeds (units and radians per second) for that long, a fragment counts as settled.
+    static constexpr float kSettleSpeed = 0.1f;
+    static constexpr float kSettleTurn = 0.1f;
+    static constexpr float kSettleSeconds = 0.25f;
+
     static void Describe(Engine::FieldList<EndingMultiplier>& f) {
         f.Add("colors", &EndingMultiplier::colors);
     }
@@ -37,6 +43,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void FixedUpdate() override;
 
     void SetPlayerTransform(Engine::Object& t);
     void Activate();
@@ -45,4 +52,10 @@ public:
     void SetColors();
     void Shatter(int index);
     void ShowSummary();
+
+private:
+    void FreezeSettled();
+
+    Engine::Transform* falling_ = nullptr; // the broken panel's fragments, until all have settled
+    std::vector<float> stillFor_;          // seconds each of them has lain still
 };

@@ -167,6 +167,32 @@ TEST_F(EndingMultiplierTest, TheBrokenPanelsFragmentsAllFallTheFirstOneIncluded)
     EXPECT_EQ(Piece(2, 0).transform().position().y, 6.0f); // a whole panel stays put
 }
 
+TEST_F(EndingMultiplierTest, FragmentsComingToRestOnTheGroundFreezeWhereTheyLieAndFallingOnesDoNot) {
+    Object& floor = world.CreateObject("Floor");
+    floor.transform().SetPosition({0, -4, kWallZ});
+    floor.AddComponent<Engine::BoxCollider>().SetSize({20, 2, 20}); // its top at -3
+    Cross(2);                                                       // panel 1 over the floor
+    Piece(1, 2).transform().SetPosition({0, 3, kWallZ + 40});       // one piece off its edge
+    Run(0.3f);
+    for (int k = 0; k < kFragments; ++k)
+        EXPECT_FALSE(Piece(1, k).GetComponent<Engine::Rigidbody>()->isKinematic()) << k;
+    Run(4);
+    std::vector<float> rest;
+    for (int k = 0; k < kFragments - 1; ++k) {
+        EXPECT_TRUE(Piece(1, k).GetComponent<Engine::Rigidbody>()->isKinematic()) << k;
+        rest.push_back(Piece(1, k).transform().position().y);
+        EXPECT_GT(rest.back(), -3.0f) << k;
+        EXPECT_LT(rest.back(), -1.4f) << k; // on the floor, not frozen in the air
+    }
+    EXPECT_FALSE(Piece(1, 2).GetComponent<Engine::Rigidbody>()->isKinematic());
+    float falling = Piece(1, 2).transform().position().y;
+    Run(1);
+    for (int k = 0; k < kFragments - 1; ++k)
+        EXPECT_EQ(Piece(1, k).transform().position().y, rest[static_cast<size_t>(k)]) << k;
+    EXPECT_LT(Piece(1, 2).transform().position().y, falling - 10);
+    EXPECT_FALSE(Piece(1, 2).GetComponent<Engine::Rigidbody>()->isKinematic());
+}
+
 TEST_F(EndingMultiplierTest, NothingHappensWhileThePlayerIsShortOfTheWall) {
     EventManager::Instance().ONOnWinCondition();
     player->transform().SetPosition({0, 5, kWallZ - 0.01f});
