@@ -32,8 +32,19 @@ MeshData Lathe(const std::vector<ProfilePoint>& profile, int segments) {
         length += std::hypot(profile[k].radius - profile[k - 1].radius, profile[k].y - profile[k - 1].y);
         along[k] = length;
     }
+    // A pole level with its neighbour closes a flat disc: a fan over the neighbour's ring draws it
+    // with two triangles fewer and needs no vertices of its own.
+    auto flatPole = [&profile](size_t k) {
+        if (profile[k].radius != 0) return false;
+        size_t next = k == 0 ? 1 : k - 1;
+        return (k == 0 || k + 1 == profile.size()) && profile.size() > 1 && profile[next].y == profile[k].y &&
+               profile[next].radius > 0;
+    };
+    std::vector<uint32_t> rowStart(profile.size(), 0);
     for (size_t k = 0; k < profile.size(); ++k) {
         const ProfilePoint& p = profile[k];
+        rowStart[k] = static_cast<uint32_t>(mesh.positions.size());
+        if (flatPole(k)) continue;
         for (int s = 0; s <= segments; ++s) {
             float u = static_cast<float>(s) / static_cast<float>(segments);
             float c = std::cos(u * 2 * kPi), sn = std::sin(u * 2 * kPi);
@@ -42,14 +53,25 @@ MeshData Lathe(const std::vector<ProfilePoint>& profile, int segments) {
             mesh.uvs.push_back({u, length > 0 ? along[k] / length : 0.0f});
         }
     }
-    auto row = static_cast<uint32_t>(segments + 1);
+    auto n = static_cast<uint32_t>(segments);
     for (size_t k = 0; k + 1 < profile.size(); ++k) {
         // A repeated point only splits the normals at a sharp edge; it spans no surface.
         if (profile[k].radius == profile[k + 1].radius && profile[k].y == profile[k + 1].y) continue;
-        auto base = static_cast<uint32_t>(k) * row;
+        if (flatPole(k) || flatPole(k + 1)) {
+            bool bottom = flatPole(k);
+            uint32_t ring = rowStart[bottom ? k + 1 : k];
+            for (uint32_t s = 1; s + 1 < n; ++s) {
+                if (bottom)
+                    mesh.indices.insert(mesh.indices.end(), {ring, ring + s + 1, ring + s});
+                else
+                    mesh.indices.insert(mesh.indices.end(), {ring + s, ring + s + 1, ring});
+            }
+            continue;
+        }
+        uint32_t base = rowStart[k];
         bool bottomPole = profile[k].radius == 0, topPole = profile[k + 1].radius == 0;
         for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
-            uint32_t p00 = base + s, p10 = p00 + 1, p11 = base + row + s + 1, p01 = base + row + s;
+            uint32_t p00 = base + s, p10 = p00 + 1, p11 = rowStart[k + 1] + s + 1, p01 = rowStart[k + 1] + s;
             // At a pole one triangle of each quad has no area.
             if (!bottomPole) mesh.indices.insert(mesh.indices.end(), {p00, p10, p11});
             if (!topPole) mesh.indices.insert(mesh.indices.end(), {p00, p11, p01});

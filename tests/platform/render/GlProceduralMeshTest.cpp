@@ -136,3 +136,41 @@ TEST(ProceduralMeshTest, FacetedGivesEachTriangleItsFaceNormalAndKeepsBlendShape
 }
 
 } // namespace
+
+namespace {
+
+// Area of the triangles whose fronts face `side`.
+float AreaFacing(const MeshData& mesh, Vec3 side) {
+    float area = 0;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        Vec3 front = FrontOf(mesh.positions[mesh.indices[t]], mesh.positions[mesh.indices[t + 1]],
+                             mesh.positions[mesh.indices[t + 2]]);
+        if (Vec3::Dot(front.Normalized(), side) > 0.999f) area += 0.5f * front.Length();
+    }
+    return area;
+}
+
+} // namespace
+
+TEST(ProceduralMeshTest, FlatEndsAreFansOverTheirRimCoveringThePolygonExactly) {
+    struct Case {
+        const char* shape;
+        int sides;
+        size_t triangles, vertices;
+        bool top; // a flat top as well as a flat bottom
+    };
+    for (Case c : {Case{"Cylinder", 6, 20, 28, true}, Case{"Cylinder", 24, 92, 100, true},
+                   Case{"Cone", 6, 10, 21, false}, Case{"Cone", 10, 18, 33, false}}) {
+        SCOPED_TRACE(std::string(c.shape) + " " + std::to_string(c.sides));
+        bool cylinder = std::string(c.shape) == "Cylinder";
+        MeshData mesh = cylinder ? ProceduralMesh::Cylinder(0.5f, 2.0f, c.sides)
+                                 : ProceduralMesh::Cone(0.5f, 1.0f, c.sides);
+        ASSERT_TRUE(mesh.IsValid());
+        EXPECT_EQ(mesh.TriangleCount(), c.triangles);
+        EXPECT_EQ(mesh.VertexCount(), c.vertices);
+        float n = static_cast<float>(c.sides);
+        float polygon = 0.5f * n * 0.25f * std::sin(2 * 3.14159265f / n);
+        EXPECT_NEAR(AreaFacing(mesh, {0, -1, 0}), polygon, 1e-4f);
+        EXPECT_NEAR(AreaFacing(mesh, {0, 1, 0}), c.top ? polygon : 0.0f, 1e-4f);
+    }
+}
