@@ -23,7 +23,7 @@ void AddQuad(MeshData& mesh, uint32_t p00, uint32_t p10, uint32_t p11, uint32_t 
     mesh.indices.insert(mesh.indices.end(), {p00, p10, p11, p00, p11, p01});
 }
 
-MeshData Lathe(const std::vector<ProfilePoint>& profile, int segments) {
+MeshData Lathe(const std::vector<ProfilePoint>& profile, int segments, bool fanEnds = false) {
     segments = std::max(segments, 3);
     MeshData mesh;
     float length = 0;
@@ -33,9 +33,9 @@ MeshData Lathe(const std::vector<ProfilePoint>& profile, int segments) {
         along[k] = length;
     }
     // A pole level with its neighbour closes a flat disc: a fan over the neighbour's ring draws it
-    // with two triangles fewer and needs no vertices of its own.
-    auto flatPole = [&profile](size_t k) {
-        if (profile[k].radius != 0) return false;
+    // with two triangles fewer and needs no vertices of its own, but loses the texture's rings.
+    auto flatPole = [&profile, fanEnds](size_t k) {
+        if (!fanEnds || profile[k].radius != 0) return false;
         size_t next = k == 0 ? 1 : k - 1;
         return (k == 0 || k + 1 == profile.size()) && profile.size() > 1 && profile[next].y == profile[k].y &&
                profile[next].radius > 0;
@@ -141,7 +141,7 @@ MeshData ProceduralMesh::Sphere(float radius, int segments, int rings) {
     return Lathe(profile, segments);
 }
 
-MeshData ProceduralMesh::Cylinder(float radius, float height, int segments) {
+MeshData ProceduralMesh::Cylinder(float radius, float height, int segments, bool fanEnds) {
     float h = height * 0.5f;
     return Lathe({{0, -h, {0, -1}},
                   {radius, -h, {0, -1}},
@@ -149,13 +149,14 @@ MeshData ProceduralMesh::Cylinder(float radius, float height, int segments) {
                   {radius, h, {1, 0}},
                   {radius, h, {0, 1}},
                   {0, h, {0, 1}}},
-                 segments);
+                 segments, fanEnds);
 }
 
-MeshData ProceduralMesh::Cone(float radius, float height, int segments) {
+MeshData ProceduralMesh::Cone(float radius, float height, int segments, bool fanEnds) {
     float h = height * 0.5f;
     Vec2 side = Vec2{height, radius} / std::max(std::hypot(height, radius), 1e-6f);
-    return Lathe({{0, -h, {0, -1}}, {radius, -h, {0, -1}}, {radius, -h, side}, {0, h, side}}, segments);
+    return Lathe({{0, -h, {0, -1}}, {radius, -h, {0, -1}}, {radius, -h, side}, {0, h, side}}, segments,
+                 fanEnds);
 }
 
 MeshData ProceduralMesh::Capsule(float radius, float height, int segments, int rings) {
@@ -260,9 +261,9 @@ bool ProceduralMesh::FarByName(std::string_view name, MeshData& out) {
     const int coarse = 10, far = 6;
     float radius = 0.5f * std::sqrt(cover(coarse) / cover(far));
     if (name == "Cylinder")
-        out = Cylinder(radius, 2.0f, far);
+        out = Cylinder(radius, 2.0f, far, true);
     else if (name == "Cone")
-        out = Cone(radius, 1.0f, far);
+        out = Cone(radius, 1.0f, far, true);
     else
         return false;
     return true;

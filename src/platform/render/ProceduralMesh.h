@@ -17,8 +17,11 @@ class ProceduralMesh {
 public:
     [[nodiscard]] static MeshData Box(Vec3 size = Vec3::One());
     [[nodiscard]] static MeshData Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
-    [[nodiscard]] static MeshData Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
-    [[nodiscard]] static MeshData Cone(float radius = 0.5f, float height = 1.0f, int segments = 24);
+    // `fanEnds`: flat ends as fans over their rim, fewer triangles where no texture is seen on them.
+    [[nodiscard]] static MeshData Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24,
+                                           bool fanEnds = false);
+    [[nodiscard]] static MeshData Cone(float radius = 0.5f, float height = 1.0f, int segments = 24,
+                                       bool fanEnds = false);
     [[nodiscard]] static MeshData Capsule(float radius = 0.5f, float height = 2.0f, int segments = 24,
                                           int rings = 8);
     // Flat ring in the xz plane with thickness along y; a coin is a short one with no hole.

@@ -152,19 +152,21 @@ float AreaFacing(const MeshData& mesh, Vec3 side) {
 
 } // namespace
 
-TEST(ProceduralMeshTest, FlatEndsAreFansOverTheirRimCoveringThePolygonExactly) {
+TEST(ProceduralMeshTest, FlatEndsCoverTheirPolygonExactlyAsFansOrAboutTheirCentre) {
     struct Case {
         const char* shape;
         int sides;
+        bool fan; // otherwise each end keeps its centre, for textures ringed about it
         size_t triangles, vertices;
         bool top; // a flat top as well as a flat bottom
     };
-    for (Case c : {Case{"Cylinder", 6, 20, 28, true}, Case{"Cylinder", 24, 92, 100, true},
-                   Case{"Cone", 6, 10, 21, false}, Case{"Cone", 10, 18, 33, false}}) {
+    for (Case c : {Case{"Cylinder", 6, true, 20, 28, true}, Case{"Cylinder", 24, true, 92, 100, true},
+                   Case{"Cone", 6, true, 10, 21, false}, Case{"Cone", 10, true, 18, 33, false},
+                   Case{"Cylinder", 6, false, 24, 42, true}, Case{"Cone", 6, false, 12, 28, false}}) {
         SCOPED_TRACE(std::string(c.shape) + " " + std::to_string(c.sides));
         bool cylinder = std::string(c.shape) == "Cylinder";
-        MeshData mesh = cylinder ? ProceduralMesh::Cylinder(0.5f, 2.0f, c.sides)
-                                 : ProceduralMesh::Cone(0.5f, 1.0f, c.sides);
+        MeshData mesh = cylinder ? ProceduralMesh::Cylinder(0.5f, 2.0f, c.sides, c.fan)
+                                 : ProceduralMesh::Cone(0.5f, 1.0f, c.sides, c.fan);
         ASSERT_TRUE(mesh.IsValid());
         EXPECT_EQ(mesh.TriangleCount(), c.triangles);
         EXPECT_EQ(mesh.VertexCount(), c.vertices);
