@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine::internal {
@@ -138,6 +139,7 @@ btCollisionShape* RowRingShape::Build(const MeshCollider& mesh, Vec3 scale) {
             triangles_[s * strip + i] = static_cast<uint32_t>(row * width_ + index % width_);
         }
     dirty_.assign(rows_, 1);
+    version_ = mesh.vertexVersion();
 
     btIndexedMesh part;
     part.m_numTriangles = static_cast<int>(rows_ * stripTriangles_);
@@ -184,11 +186,8 @@ size_t RowRingShape::FindShift(const Vec3* vertices) const {
     return 0;
 }
 
-void RowRingShape::Update(const MeshCollider& mesh) {
-    const Vec3* vertices = mesh.vertices().data();
-    size_t oldGap = Slot(rows_ - 1);
-    head_ = (head_ + FindShift(vertices)) % rows_;
-    for (size_t r = 0; r < rows_; ++r) {
+void RowRingShape::Write(const Vec3* vertices, size_t first, size_t end) {
+    for (size_t r = first; r < end; ++r) {
         size_t slot = Slot(r);
         const Vec3* row = vertices + r * width_;
         if (SameRow(row, slot)) continue;
@@ -196,6 +195,22 @@ void RowRingShape::Update(const MeshCollider& mesh) {
         dirty_[slot] = 1;
         dirty_[(slot + rows_ - 1) % rows_] = 1;
     }
+}
+
+void RowRingShape::Update(const MeshCollider& mesh) {
+    const Vec3* vertices = mesh.vertices().data();
+    size_t oldGap = Slot(rows_ - 1);
+    const MeshCollider::RowMove* move = mesh.rowMove();
+    if (move && move->fromVersion == version_ && move->shift < rows_) {
+        head_ = (head_ + move->shift) % rows_;
+        for (const MeshCollider::RowRun& run : move->fresh)
+            Write(vertices, std::min<size_t>(run.first, rows_),
+                  std::min<size_t>(size_t{run.first} + run.count, rows_));
+    } else {
+        head_ = (head_ + FindShift(vertices)) % rows_;
+        Write(vertices, 0, rows_);
+    }
+    version_ = mesh.vertexVersion();
     size_t gap = Slot(rows_ - 1);
     if (gap != oldGap) dirty_[oldGap] = dirty_[gap] = 1;
     RefitDirty();
