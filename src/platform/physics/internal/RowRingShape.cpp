@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace Engine::internal {
 
@@ -28,6 +29,9 @@ public:
         parent_.assign(static_cast<size_t>(m_curNodeIndex), -1);
         changed_.clear();
         changed_.reserve(triangles);
+        above_.assign(static_cast<size_t>(m_curNodeIndex), 0);
+        ways_.clear();
+        ways_.reserve(static_cast<size_t>(m_curNodeIndex));
         for (int i = 0; i < m_curNodeIndex; ++i) {
             const btOptimizedBvhNode& node = m_contiguousNodes[i];
             if (node.m_escapeIndex == -1) {
@@ -47,20 +51,29 @@ public:
         changed_.push_back(i);
     }
 
-    // The boxes on the way from each changed leaf to the root, from their children. A box shared
-    // by two ways is made again by the later one, after all of its changed children: a road moves
-    // on by a few leaves a step out of a thousand nodes, which a pass over the whole tree cost.
+    // The boxes on the way from each changed leaf to the root, from their children: each box
+    // once, and a parent after its children, which the tree's layout puts at higher indices. A
+    // road moves on by a few leaves a step out of a thousand nodes, which a pass over the whole
+    // tree cost, and the leaves of one step share most of their way up.
     void Refit() {
         for (int leaf : changed_)
-            for (int i = parent_[static_cast<size_t>(leaf)]; i >= 0; i = parent_[static_cast<size_t>(i)]) {
-                const btOptimizedBvhNode& left = m_contiguousNodes[i + 1];
-                const btOptimizedBvhNode& right = m_contiguousNodes[RightOf(i)];
-                btOptimizedBvhNode& node = m_contiguousNodes[i];
-                node.m_aabbMinOrg = left.m_aabbMinOrg;
-                node.m_aabbMinOrg.setMin(right.m_aabbMinOrg);
-                node.m_aabbMaxOrg = left.m_aabbMaxOrg;
-                node.m_aabbMaxOrg.setMax(right.m_aabbMaxOrg);
+            for (int i = parent_[static_cast<size_t>(leaf)]; i >= 0 && !above_[static_cast<size_t>(i)];
+                 i = parent_[static_cast<size_t>(i)]) {
+                above_[static_cast<size_t>(i)] = 1;
+                ways_.push_back(i);
             }
+        std::sort(ways_.begin(), ways_.end(), std::greater<>());
+        for (int i : ways_) {
+            const btOptimizedBvhNode& left = m_contiguousNodes[i + 1];
+            const btOptimizedBvhNode& right = m_contiguousNodes[RightOf(i)];
+            btOptimizedBvhNode& node = m_contiguousNodes[i];
+            node.m_aabbMinOrg = left.m_aabbMinOrg;
+            node.m_aabbMinOrg.setMin(right.m_aabbMinOrg);
+            node.m_aabbMaxOrg = left.m_aabbMaxOrg;
+            node.m_aabbMaxOrg.setMax(right.m_aabbMaxOrg);
+            above_[static_cast<size_t>(i)] = 0;
+        }
+        ways_.clear();
         changed_.clear();
     }
 
@@ -74,7 +87,9 @@ private:
 
     std::vector<int> leafOf_; // node of each triangle
     std::vector<int> parent_;
-    std::vector<int> changed_; // leaves set since the last refit
+    std::vector<int> changed_;   // leaves set since the last refit
+    std::vector<uint8_t> above_; // nodes already on the way up from a changed leaf
+    std::vector<int> ways_;      // those nodes
 };
 
 class RingBvhShape : public btBvhTriangleMeshShape {
