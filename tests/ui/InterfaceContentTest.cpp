@@ -80,7 +80,11 @@ TEST_F(InterfaceContentTest, ALossOpensTheFailScreenWhoseButtonReloadsTheLevel) 
     world.Frame(1.0f / 60);
     world.Frame(1.0f / 60);
     EXPECT_EQ(world.activeSceneIndex(), 2);
-    EXPECT_NE(world.FindObjectOfType<UI::FailScreenController>(), screen);
+    // The level's new screen may reuse the old one's memory: it shows the reload by being hidden.
+    auto* reloaded = world.FindObjectOfType<UI::FailScreenController>();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_LT(reloaded->_canvasGroup->alpha, 0.01f);
+    EXPECT_FALSE(Engine::Leaderboard::Instance().isShowing());
 }
 
 TEST_F(InterfaceContentTest, AWinRunsTheSummaryThenTheSuccessScreenToTheNextLevel) {

@@ -106,7 +106,7 @@ void RoadRibbon::Refresh() {
         rows_.clear();
         layout_ = {};
         drawnStale_ = false;
-        UpdateCollider();
+        UpdateCollider(false);
         return;
     }
     size_t rows = static_cast<size_t>(slices) + 1;
@@ -148,7 +148,7 @@ void RoadRibbon::Refresh() {
     Lay(*p, carry && (!drawn || !drawnStale_), drawn);
     drawnStale_ = !drawn;
     mesh_->MarkChanged();
-    UpdateCollider();
+    UpdateCollider(carriedRows_ && !relaidSinceCollider_);
 }
 
 const MeshData& RoadRibbon::mesh() const {
@@ -156,6 +156,7 @@ const MeshData& RoadRibbon::mesh() const {
         auto& self = const_cast<RoadRibbon&>(*this);
         self.Lay(*layout_.path, false, true);
         self.drawnStale_ = false;
+        self.relaidSinceCollider_ = true;
     }
     return *mesh_;
 }
@@ -183,6 +184,9 @@ void RoadRibbon::Lay(const SplinePath& p, bool carry, bool full) {
     Vec2* uv = mesh_->uvs.data();
     size_t rows = rows_.size();
     size_t n = rows;
+    if (freshRows_.capacity() < rows / 2 + 1) freshRows_.reserve(rows / 2 + 1);
+    freshRows_.clear();
+    carriedRows_ = false;
     // Forwards, so the old row r + offset is read before it is overwritten. A row whose side came
     // from the row before depends on more than its own place.
     auto carries = [&](size_t r) {
@@ -203,8 +207,13 @@ void RoadRibbon::Lay(const SplinePath& p, bool carry, bool full) {
                 rows_[k].ownSide = true;
             }
             side = rows_[r].side;
+            carriedRows_ = true;
             continue;
         }
+        if (!freshRows_.empty() && freshRows_.back().first + freshRows_.back().count == r)
+            ++freshRows_.back().count;
+        else
+            freshRows_.push_back({static_cast<uint32_t>(r), 1});
         Row& row = rows_[r];
         SplineSample s = p.SampleSegment(row.spot);
         // A vertical heading has no sideways direction of its own: keep the last one.
@@ -278,10 +287,18 @@ void RoadRibbon::CarryRow(size_t row, size_t from, float v, size_t n, bool slab)
     }
 }
 
-void RoadRibbon::UpdateCollider() {
+void RoadRibbon::UpdateCollider(bool tellRows) {
+    relaidSinceCollider_ = false;
     MeshCollider* c = collider_.Get();
     if (!c) return;
-    c->SetMesh({mesh_->positions.data(), surfaceVertices_}, {mesh_->indices.data(), surfaceIndices_}, 2);
+    std::span<const Vec3> vertices{mesh_->positions.data(), surfaceVertices_};
+    std::span<const uint32_t> triangles{mesh_->indices.data(), surfaceIndices_};
+    // Told only when the collider still holds what this ribbon gave it.
+    if (tellRows && c->vertexVersion() == colliderVersion_)
+        c->SetMesh(vertices, triangles, 2, static_cast<uint32_t>(layout_.rowsPerPoint), freshRows_);
+    else
+        c->SetMesh(vertices, triangles, 2);
+    colliderVersion_ = c->vertexVersion();
 }
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Weak.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshData.h"
 #include "platform/spline/Affine.h"
 #include "platform/spline/SplinePath.h"
@@ -12,7 +13,6 @@
 
 namespace Engine {
 
-class MeshCollider;
 class MeshFilter;
 
 // A road surface laid along a path: a slab `width` across and `thickness` deep under the curve,
@@ -61,7 +61,7 @@ public:
 private:
     [[nodiscard]] SplinePath* ResolvePath();
     void BuildIndices(size_t rows, bool slab);
-    void UpdateCollider();
+    void UpdateCollider(bool tellRows);
     // What the rows of the last refresh were laid from, beyond the path itself.
     struct Layout {
         Affine toWorld;
@@ -94,6 +94,12 @@ private:
     Layout layout_;
     bool drawnStale_ = false; // only the top surface was laid at the last refresh
     std::vector<Row> rows_;
+    // The rows the last lay did not carry over, and whether it carried any: the collider then
+    // refits only those.
+    std::vector<MeshCollider::RowRun> freshRows_;
+    bool carriedRows_ = false;
+    bool relaidSinceCollider_ = false; // the top surface changed without the collider hearing of it
+    uint32_t colliderVersion_ = 0;     // the collider's vertices this ribbon gave it last
     Weak<SplinePath> listeningTo_;
 };
 

@@ -6,7 +6,9 @@
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace Engine::internal {
 
@@ -27,6 +29,9 @@ public:
         parent_.assign(static_cast<size_t>(m_curNodeIndex), -1);
         changed_.clear();
         changed_.reserve(triangles);
+        above_.assign(static_cast<size_t>(m_curNodeIndex), 0);
+        ways_.clear();
+        ways_.reserve(static_cast<size_t>(m_curNodeIndex));
         for (int i = 0; i < m_curNodeIndex; ++i) {
             const btOptimizedBvhNode& node = m_contiguousNodes[i];
             if (node.m_escapeIndex == -1) {
@@ -46,20 +51,29 @@ public:
         changed_.push_back(i);
     }
 
-    // The boxes on the way from each changed leaf to the root, from their children. A box shared
-    // by two ways is made again by the later one, after all of its changed children: a road moves
-    // on by a few leaves a step out of a thousand nodes, which a pass over the whole tree cost.
+    // The boxes on the way from each changed leaf to the root, from their children: each box
+    // once, and a parent after its children, which the tree's layout puts at higher indices. A
+    // road moves on by a few leaves a step out of a thousand nodes, which a pass over the whole
+    // tree cost, and the leaves of one step share most of their way up.
     void Refit() {
         for (int leaf : changed_)
-            for (int i = parent_[static_cast<size_t>(leaf)]; i >= 0; i = parent_[static_cast<size_t>(i)]) {
-                const btOptimizedBvhNode& left = m_contiguousNodes[i + 1];
-                const btOptimizedBvhNode& right = m_contiguousNodes[RightOf(i)];
-                btOptimizedBvhNode& node = m_contiguousNodes[i];
-                node.m_aabbMinOrg = left.m_aabbMinOrg;
-                node.m_aabbMinOrg.setMin(right.m_aabbMinOrg);
-                node.m_aabbMaxOrg = left.m_aabbMaxOrg;
-                node.m_aabbMaxOrg.setMax(right.m_aabbMaxOrg);
+            for (int i = parent_[static_cast<size_t>(leaf)]; i >= 0 && !above_[static_cast<size_t>(i)];
+                 i = parent_[static_cast<size_t>(i)]) {
+                above_[static_cast<size_t>(i)] = 1;
+                ways_.push_back(i);
             }
+        std::sort(ways_.begin(), ways_.end(), std::greater<>());
+        for (int i : ways_) {
+            const btOptimizedBvhNode& left = m_contiguousNodes[i + 1];
+            const btOptimizedBvhNode& right = m_contiguousNodes[RightOf(i)];
+            btOptimizedBvhNode& node = m_contiguousNodes[i];
+            node.m_aabbMinOrg = left.m_aabbMinOrg;
+            node.m_aabbMinOrg.setMin(right.m_aabbMinOrg);
+            node.m_aabbMaxOrg = left.m_aabbMaxOrg;
+            node.m_aabbMaxOrg.setMax(right.m_aabbMaxOrg);
+            above_[static_cast<size_t>(i)] = 0;
+        }
+        ways_.clear();
         changed_.clear();
     }
 
@@ -73,7 +87,9 @@ private:
 
     std::vector<int> leafOf_; // node of each triangle
     std::vector<int> parent_;
-    std::vector<int> changed_; // leaves set since the last refit
+    std::vector<int> changed_;   // leaves set since the last refit
+    std::vector<uint8_t> above_; // nodes already on the way up from a changed leaf
+    std::vector<int> ways_;      // those nodes
 };
 
 class RingBvhShape : public btBvhTriangleMeshShape {
@@ -138,6 +154,7 @@ btCollisionShape* RowRingShape::Build(const MeshCollider& mesh, Vec3 scale) {
             triangles_[s * strip + i] = static_cast<uint32_t>(row * width_ + index % width_);
         }
     dirty_.assign(rows_, 1);
+    version_ = mesh.vertexVersion();
 
     btIndexedMesh part;
     part.m_numTriangles = static_cast<int>(rows_ * stripTriangles_);
@@ -184,11 +201,8 @@ size_t RowRingShape::FindShift(const Vec3* vertices) const {
     return 0;
 }
 
-void RowRingShape::Update(const MeshCollider& mesh) {
-    const Vec3* vertices = mesh.vertices().data();
-    size_t oldGap = Slot(rows_ - 1);
-    head_ = (head_ + FindShift(vertices)) % rows_;
-    for (size_t r = 0; r < rows_; ++r) {
+void RowRingShape::Write(const Vec3* vertices, size_t first, size_t end) {
+    for (size_t r = first; r < end; ++r) {
         size_t slot = Slot(r);
         const Vec3* row = vertices + r * width_;
         if (SameRow(row, slot)) continue;
@@ -196,6 +210,22 @@ void RowRingShape::Update(const MeshCollider& mesh) {
         dirty_[slot] = 1;
         dirty_[(slot + rows_ - 1) % rows_] = 1;
     }
+}
+
+void RowRingShape::Update(const MeshCollider& mesh) {
+    const Vec3* vertices = mesh.vertices().data();
+    size_t oldGap = Slot(rows_ - 1);
+    const MeshCollider::RowMove* move = mesh.rowMove();
+    if (move && move->fromVersion == version_ && move->shift < rows_) {
+        head_ = (head_ + move->shift) % rows_;
+        for (const MeshCollider::RowRun& run : move->fresh)
+            Write(vertices, std::min<size_t>(run.first, rows_),
+                  std::min<size_t>(size_t{run.first} + run.count, rows_));
+    } else {
+        head_ = (head_ + FindShift(vertices)) % rows_;
+        Write(vertices, 0, rows_);
+    }
+    version_ = mesh.vertexVersion();
     size_t gap = Slot(rows_ - 1);
     if (gap != oldGap) dirty_[oldGap] = dirty_[gap] = 1;
     RefitDirty();

@@ -33,6 +33,8 @@ public:
     // Builds the ring from a mesh that fits.
     btCollisionShape* Build(const MeshCollider& mesh, Vec3 scale);
     // The same number of rows again: rows found one or more slots further on stay where they are.
+    // When the mesh tells how its rows moved since the vertices this ring holds, only the rows it
+    // laid anew are looked at.
     void Update(const MeshCollider& mesh);
     [[nodiscard]] btCollisionShape* shape() const;
     // The collider's triangle a triangle of the shape stands for.
@@ -42,6 +44,7 @@ private:
     [[nodiscard]] size_t Slot(size_t row) const { return (head_ + row) % rows_; }
     [[nodiscard]] size_t FindShift(const Vec3* vertices) const;
     [[nodiscard]] bool SameRow(const Vec3* row, size_t slot) const;
+    void Write(const Vec3* vertices, size_t first, size_t end);
     void RefitDirty();
 
     std::vector<Vec3> ring_;          // rows_ rows of width_ vertices, row r of the mesh in Slot(r)
@@ -54,6 +57,7 @@ private:
     size_t rows_ = 0;
     size_t stripTriangles_ = 0;
     size_t head_ = 0;
+    uint32_t version_ = 0; // the collider's vertices the ring holds
 };
 
 } // namespace Engine::internal
