@@ -1,5 +1,7 @@
 #include "platform/physics/internal/ScenePoses.h"
 
+#include <LinearMath/btAabbUtil2.h>
+
 // The triggers that ride on a body (a skater's ragdoll bones before the fall) are many and move at
 // every step, yet sense only the few colliders and bodies that listen: they enter the broadphase
 // when they come near one.
@@ -66,8 +68,8 @@ bool PhysicsScene::NearListener(const ColliderRecord& follower) const {
         const auto& box = listener.box;
         if (!listener.object->getBroadphaseHandle() || !PairWanted(follower.owner, *OwnerOf(listener.object)))
             continue;
-        if (lo.x() <= box[3] && box[0] <= hi.x() && lo.y() <= box[4] && box[1] <= hi.y() &&
-            lo.z() <= box[5] && box[2] <= hi.z())
+        if (TestAabbAgainstAabb2(lo, hi, btVector3(box[0], box[1], box[2]),
+                                 btVector3(box[3], box[4], box[5])))
             return true;
     }
     return false;

@@ -21,6 +21,11 @@ btMatrix3x3 Basis(Vec3 x, Vec3 y, Vec3 z) {
     return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
 }
 
+// Between bodies that cannot move a constraint does nothing: Bullet leaves it out of every island.
+bool Holds(const JointRecord& joint) {
+    return !joint.a->kinematic || (joint.b && !joint.b->kinematic);
+}
+
 } // namespace
 
 void PhysicsScene::BuildJoint(JointRecord& record) {
@@ -87,14 +92,13 @@ void PhysicsScene::BuildJoint(JointRecord& record) {
 
 bool PhysicsScene::Held(const BodyRecord& body) const {
     return std::any_of(joints_.begin(), joints_.end(), [&](const auto& j) {
-        return j->constraint && (j->a == &body || j->b == &body) &&
-               (!j->a->kinematic || (j->b && !j->b->kinematic));
+        return j->constraint && (j->a == &body || j->b == &body) && Holds(*j);
     });
 }
 
-// Between bodies that cannot move a constraint does nothing: Bullet leaves it out of every island.
+// A constraint that holds nothing waits outside the world, as do the bare bones only it joined.
 void PhysicsScene::PlaceJoint(JointRecord& record) {
-    bool holds = !record.a->kinematic || (record.b && !record.b->kinematic);
+    bool holds = Holds(record);
     if (holds == record.inWorld) return;
     if (holds) {
         for (BodyRecord* body : {record.a, record.b})
