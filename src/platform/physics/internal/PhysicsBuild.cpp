@@ -250,6 +250,7 @@ void PhysicsScene::RebuildBody(BodyRecord& b) {
 
     b.kinematic = kinematic;
     b.owner.layerBits = layers;
+    bodyLayers_ |= layers;
     b.owner.listens = (rb.object().hooks() & kHookTrigger) != 0;
     for (ColliderRecord* child : b.children)
         b.owner.listens = b.owner.listens || Listens(*child);

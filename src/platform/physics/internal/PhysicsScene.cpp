@@ -125,6 +125,7 @@ PhysicsScene::PhysicsScene(World& world) : world_(world) {
     entered_.reserve(256);
     followers_.reserve(64);
     listeners_.reserve(64);
+    queryObjects_.reserve(kDirectQueryObjects);
 }
 
 PhysicsScene::~PhysicsScene() {

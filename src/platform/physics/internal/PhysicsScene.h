@@ -155,6 +155,11 @@ struct ContactPair {
     std::array<Sample, 4> samples;
 };
 
+// How a query finds the objects it tests: by walking the broadphase's tree, or, when its layers hold
+// few objects, by testing those one by one against the boxes the walk would test. Both give the same
+// hits; the choice is the scene's, and tests pin it to compare the two.
+enum class QueryPath { Auto, Broadphase, Direct };
+
 class PhysicsScene {
 public:
     explicit PhysicsScene(World& world);
@@ -194,6 +199,8 @@ public:
     int BoxCast(Vec3 center, Vec3 halfExtents, Quat orientation, Vec3 direction, float maxDistance,
                 uint32_t layerMask, std::span<RaycastHit> results, bool hitTriggers);
 
+    void SetQueryPath(QueryPath path) { queryPath_ = path; }
+
     // Whether the collider's own object is in Bullet's broadphase.
     [[nodiscard]] bool InBroadphase(const Collider& collider) const;
     // What Bullet simulates now: objects (bodies and colliders of their own) and constraints.
@@ -202,6 +209,9 @@ public:
 
     // The collider a Bullet object and a compound child index stand for.
     [[nodiscard]] static ColliderRecord* Resolve(const ProxyOwner& owner, int childIndex);
+    [[nodiscard]] static const ColliderRecord& RecordOf(const Collider& collider) {
+        return *collider.record_;
+    }
 
 private:
     // A collider's object layer as the last sync saw it: the game sets layers without telling us.
@@ -253,6 +263,9 @@ private:
     // Reads again who listens for triggers, after a listener joined.
     void Relisten();
     [[nodiscard]] static bool Listens(const ColliderRecord& record);
+    // Gathers in `queryObjects_` the objects in the broadphase that a query on these layers may
+    // meet, when the chosen path is the direct one.
+    [[nodiscard]] bool GatherQueryObjects(uint32_t mask, bool hitTriggers);
     void GatherContacts();
     void DeliverContacts();
     void Deliver(const ContactPair& pair);
@@ -287,6 +300,8 @@ private:
         std::array<float, 6> box; // this step's, where its shape is now
     };
     std::vector<Listener> listeners_;
+    std::vector<btCollisionObject*> queryObjects_;
+    QueryPath queryPath_ = QueryPath::Auto;
 
     std::array<uint32_t, 32> layerMatrix_;
     Vec3 gravity_{0, -9.81f, 0};
@@ -302,6 +317,12 @@ private:
     bool refitPending_ = false; // a mesh collider got new vertices
     bool followersStale_ = true;
     uint32_t boxlessLayers_ = 0;
+    // The layers of any body since the bodies were last indexed: a query on none of them need not
+    // look at the bodies.
+    uint32_t bodyLayers_ = 0;
+    // The world's hierarchy as the last full sync saw it: while it stands, no collider has moved
+    // to another body without the bodies changing.
+    uint64_t hierarchySeen_ = ~uint64_t{0};
     uint64_t syncedChanges_ = 0;
 };
 

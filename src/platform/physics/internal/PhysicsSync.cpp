@@ -1,5 +1,6 @@
 #include "platform/physics/internal/ScenePoses.h"
 
+#include "platform/core/World.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/internal/MeshShape.h"
 
@@ -24,7 +25,9 @@ int Depth(const Transform& t) {
 void PhysicsScene::IndexBodies() {
     bodyObjects_.clear();
     pullOrder_.clear();
+    bodyLayers_ = 0;
     for (auto& b : bodies_) {
+        bodyLayers_ |= b->owner.layerBits;
         bodyObjects_.emplace_back(&b->rigidbody->object(), b.get());
         b->depth = Depth(b->rigidbody->transform());
         pullOrder_.push_back(b.get());
@@ -100,7 +103,9 @@ void PhysicsScene::SyncLayers(uint32_t mask) {
         for (size_t i = 0; i < colliders_.size(); ++i)
             if ((mask >> (layers_[i].seen & 31)) & 1u) SyncCollider(*colliders_[i], false);
     }
+    // No body is on these layers: none to look at.
     for (auto& b : bodies_) {
+        if (!(bodyLayers_ & mask)) break;
         if (!(b->owner.layerBits & mask)) continue;
         const Transform& t = *b->transform;
         // A body to rebuild (its frame sits on a collider that moved), or whose colliders' shapes
@@ -139,6 +144,7 @@ void PhysicsScene::Sync() {
     if (UpToDate()) return;
     FullSync();
     // Nothing below moves a transform, so this is the state the records now mirror.
+    hierarchySeen_ = world_.hierarchyVersion();
     stale_ = false;
     refitPending_ = false;
     syncedChanges_ = Transform::watchedChangeCount();
@@ -204,7 +210,10 @@ void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
     int layer = c.object().layer;
     if (!moved && !attachAll && !record.refit && layer == record.layer) return;
 
-    if ((moved || attachAll) && (FindBody(t) != record.body || (moved && t.lossyScale() != record.scale))) {
+    // Only a change of the hierarchy or of the bodies moves a collider to another body.
+    bool rehome = attachAll || world_.hierarchyVersion() != hierarchySeen_;
+    if ((moved || attachAll) &&
+        ((rehome && FindBody(t) != record.body) || (moved && t.lossyScale() != record.scale))) {
         Queue(record);
         return;
     }

@@ -14,6 +14,9 @@ namespace Engine::internal {
 
 constexpr float kMinMass = 1e-4f;
 constexpr float kMinExtent = 1e-4f;
+// Up to this many objects on a query's layers, testing each one's box costs less than walking the
+// broadphase's tree of all of them.
+constexpr size_t kDirectQueryObjects = 32;
 
 // A kinematic body reads the pose the game gave its object from here at the start of each step,
 // which is how Bullet learns the velocity it pushes others with.
