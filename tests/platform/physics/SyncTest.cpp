@@ -151,6 +151,31 @@ TEST_F(SyncTest, ABodysOnlyColliderMovedUnderItIsSeenWhereItNowIs) {
     EXPECT_NEAR(box.bounds().center.x, -3, 1e-4f);
 }
 
+TEST_F(SyncTest, AColliderHandedToAnotherBodyMovesWithTheNewOne) {
+    Object& first = Make("first", {0, 0, 0}, kOther);
+    Body(first, true);
+    Ball(first, 0.5f);
+    Object& second = Make("second", {10, 0, 0}, kOther);
+    Body(second, true);
+    Ball(second, 0.5f);
+    Object& crate = Make("crate", {0, 0, 0}, kCrate, &first);
+    auto& box = Box(crate, {1, 1, 1});
+    Step();
+    EXPECT_EQ(Under(0), &box);
+
+    // Handed over between two queries, then carried by its new body, a step later too.
+    crate.transform().SetParent(&second.transform(), false);
+    EXPECT_EQ(Under(10), &box);
+    EXPECT_EQ(Under(0), nullptr);
+    second.transform().SetPosition({20, 0, 0});
+    EXPECT_EQ(Under(20), &box);
+    first.transform().SetPosition({-5, 0, 0});
+    Step();
+    second.transform().SetPosition({30, 0, 0});
+    EXPECT_EQ(Under(30), &box);
+    EXPECT_EQ(Under(-5), nullptr);
+}
+
 // Bullet's heap keeps freed small blocks for the next request of their size.
 TEST(BulletHeap, FreedSmallBlocksAreHandedOutAgainAndKeepTheirContents) {
     std::vector<void*> blocks;
