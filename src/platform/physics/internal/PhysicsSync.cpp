@@ -11,6 +11,19 @@ namespace Engine::internal {
 
 namespace {
 
+// The changes of a collider's transform; in a body, those below the body's object.
+unsigned ChangesOf(const ColliderRecord& record) {
+    unsigned changes = record.transform->changeCount();
+    if (record.inBody()) changes -= record.body->transform->changeCount();
+    return changes;
+}
+
+// Nothing to push or rebuild: most colliders stand still from one sync to the next.
+bool Idle(const ColliderRecord& record) {
+    return record.dirty || (!record.refit && ChangesOf(record) == record.syncedChanges &&
+                            record.collider->object().layer == record.layer);
+}
+
 int Depth(const Transform& t) {
     int depth = 0;
     for (const Transform* p = t.parent(); p; p = p->parent())
@@ -180,7 +193,7 @@ void PhysicsScene::FullSync() {
         b->dirty = true;
     }
     for (auto& c : colliders_)
-        SyncCollider(*c, attachAll);
+        if (attachAll || !Idle(*c)) SyncCollider(*c, attachAll);
     for (size_t i = 0; i < dirtyColliders_.size(); ++i)
         Place(*dirtyColliders_[i]);
     dirtyColliders_.clear();
@@ -204,8 +217,7 @@ void PhysicsScene::SyncCollider(ColliderRecord& record, bool attachAll) {
     if (record.dirty) return;
     Collider& c = *record.collider;
     const Transform& t = *record.transform;
-    unsigned changes = t.changeCount();
-    if (record.inBody()) changes -= record.body->transform->changeCount();
+    unsigned changes = ChangesOf(record);
     bool moved = changes != record.syncedChanges;
     int layer = c.object().layer;
     if (!moved && !attachAll && !record.refit && layer == record.layer) return;
