@@ -141,7 +141,7 @@ void PhysicsScene::SyncOne(ColliderRecord& record) {
         Sync();
         return;
     }
-    SyncCollider(record, false);
+    if (!Idle(record)) SyncCollider(record, false);
     if (BodyRecord* body = record.body) {
         const Transform& t = *body->transform;
         if (body->dirty || (t.changeCount() != body->syncedChanges && t.lossyScale() != body->scale)) {
