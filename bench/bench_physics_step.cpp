@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/internal/PhysicsScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -180,17 +181,24 @@ void BM_RoadRefit(benchmark::State& state) {
 }
 BENCHMARK(BM_RoadRefit)->Unit(benchmark::kMicrosecond);
 
+// Argument 0: the query walks the broadphase's tree; 1: it tests its layers' objects directly.
+internal::QueryPath PathOf(const benchmark::State& state) {
+    return state.range(0) ? internal::QueryPath::Direct : internal::QueryPath::Broadphase;
+}
+
 void BM_GroundRay(benchmark::State& state) {
     Level level;
+    level.physics().scene().SetQueryPath(PathOf(state));
     RaycastHit hit;
     for (auto _ : state)
         benchmark::DoNotOptimize(level.physics().Raycast(level.racer(0).transform().position(), Vec3::Down(),
                                                          2.1f, LayerMask::Of(kRoad), hit));
 }
-BENCHMARK(BM_GroundRay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundRay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BoxSweep(benchmark::State& state) {
     Level level;
+    level.physics().scene().SetQueryPath(PathOf(state));
     std::array<RaycastHit, 1> hits;
     long long before = 0, allocations = 0, casts = 0;
     for (auto _ : state) {
@@ -203,7 +211,7 @@ void BM_BoxSweep(benchmark::State& state) {
     }
     state.counters["allocs/cast"] = static_cast<double>(allocations) / static_cast<double>(casts);
 }
-BENCHMARK(BM_BoxSweep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoxSweep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The bot reads an obstacle's bounds many times a frame with nothing moved in between.
 void BM_ColliderBounds(benchmark::State& state) {
