@@ -73,20 +73,24 @@ btScalar SegmentSegment(const btVector3& p, const btVector3& q, const btVector3&
     return ((p + d1 * s) - (a + d2 * t)).length2();
 }
 
-// The squared distance between the segment pq and the triangle: nil where the segment crosses it,
-// else reached at an end of the segment or along an edge.
-btScalar SegmentTriangle(const btVector3& p, const btVector3& q, const btVector3* triangle,
-                         const btVector3& normal) {
+// Whether the segment pq lies further than `reach` from the triangle. Beyond reach of the plane
+// it does; else it is nearest at an end of the segment, along an edge, or crosses the face, and
+// the cheaper tests come first: a skater stands on the face.
+bool SegmentClear(const btVector3& p, const btVector3& q, const btVector3* triangle, const btVector3& normal,
+                  btScalar reach) {
     const btVector3 &a = triangle[0], &b = triangle[1], &c = triangle[2];
     btScalar sideP = normal.dot(p - a), sideQ = normal.dot(q - a);
+    if ((sideP > reach && sideQ > reach) || (sideP < -reach && sideQ < -reach)) return true;
+    btScalar reach2 = reach * reach;
+    if (PointTriangle(p, a, b, c) <= reach2 || PointTriangle(q, a, b, c) <= reach2) return false;
     if ((sideP <= 0) != (sideQ <= 0)) {
         btVector3 x = p + (q - p) * (sideP / (sideP - sideQ));
         if (normal.dot((b - a).cross(x - a)) >= 0 && normal.dot((c - b).cross(x - b)) >= 0 &&
             normal.dot((a - c).cross(x - c)) >= 0)
-            return 0;
+            return false;
     }
-    return std::min({PointTriangle(p, a, b, c), PointTriangle(q, a, b, c), SegmentSegment(p, q, a, b),
-                     SegmentSegment(p, q, b, c), SegmentSegment(p, q, c, a)});
+    return SegmentSegment(p, q, a, b) > reach2 && SegmentSegment(p, q, b, c) > reach2 &&
+           SegmentSegment(p, q, c, a) > reach2;
 }
 
 } // namespace
@@ -124,8 +128,8 @@ bool TriangleCull::Clear(const btVector3* triangle, const btConvexShape& convex,
         const auto& capsule = static_cast<const btCapsuleShape&>(convex);
         btVector3 half(0, 0, 0);
         half[capsule.getUpAxis()] = capsule.getHalfHeight();
-        btScalar clear = capsule.getRadius() + reach;
-        return SegmentTriangle(convexInMesh(half), convexInMesh(-half), triangle, normal) > clear * clear;
+        return SegmentClear(convexInMesh(half), convexInMesh(-half), triangle, normal,
+                            capsule.getRadius() + reach);
     }
     // Any other convex: its extent along the normal, its margin included, from its farthest points
     // both ways.
