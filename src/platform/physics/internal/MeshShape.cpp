@@ -3,6 +3,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/internal/BulletMath.h"
 #include "platform/physics/internal/RowRingShape.h"
+#include "platform/physics/internal/TriangleCull.h"
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
@@ -66,6 +67,12 @@ public:
         : btBvhTriangleMeshShape(mesh, true, false) {
         bvh_.build(mesh, true, lo, hi);
         setOptimizedBvh(&bvh_, mesh->getScaling());
+    }
+
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& lo,
+                             const btVector3& hi) const override {
+        TriangleCull cull(callback, *this);
+        btBvhTriangleMeshShape::processAllTriangles(cull.callback(), lo, hi);
     }
 
     void Refit(const MeshCollider& mesh, Vec3 scale, const btVector3& lo, const btVector3& hi) {

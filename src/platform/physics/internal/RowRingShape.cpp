@@ -1,6 +1,7 @@
 #include "platform/physics/internal/RowRingShape.h"
 
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/internal/TriangleCull.h"
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
@@ -101,6 +102,12 @@ public:
     }
 
     RingBvh& bvh() { return bvh_; }
+
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& lo,
+                             const btVector3& hi) const override {
+        TriangleCull cull(callback, *this);
+        btBvhTriangleMeshShape::processAllTriangles(cull.callback(), lo, hi);
+    }
 
     void TakeBoundsFromTree() {
         m_localAabbMin = bvh_.root().m_aabbMinOrg;
