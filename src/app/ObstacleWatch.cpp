@@ -120,9 +120,9 @@ bool ObstacleWatch::Predict(const Watched& w, double t, Engine::Bounds& out) con
     if (u < 0) u += 2 * half;
     if (u > half) u = 2 * half - u;
     double at = w.turns[0] + u * sampled / half;
-    int i = 0;
-    while (i + 1 < w.sampleCount && w.sampleTimes[static_cast<size_t>(i + 1)] <= at)
-        ++i;
+    // The last sample taken by then, the first at the earliest; the times only grow.
+    const double* times = w.sampleTimes.data();
+    auto i = std::upper_bound(times + 1, times + w.sampleCount, at) - times - 1;
     out = w.samples[static_cast<size_t>(i)];
     return true;
 }

@@ -14,19 +14,23 @@ namespace Utilities {
 // frame; turning after the other updates rather than among them changes nothing they read.
 class Spinners : public Engine::FrameSystem {
 public:
-    explicit Spinners(Engine::World&) { spinning_.reserve(kRoom); }
+    explicit Spinners(Engine::World& world) : world_(world) { spinning_.reserve(kRoom); }
 
     void Add(Rotator& rotator) { spinning_.push_back(&rotator); }
     void Remove(Rotator& rotator) { std::erase(spinning_, &rotator); }
 
     void AfterUpdate() override {
+        // The same for every spinner: read once, not through each one's object.
+        float dt = world_.time().deltaTime;
+        bool drawn = world_.meshesRead();
         // One enabled during this frame's updates waits for its start, as a ticked one would.
         for (Rotator* rotator : spinning_)
-            if (rotator->started()) rotator->Spin();
+            if (rotator->started()) rotator->Spin(dt, drawn);
     }
 
 private:
     static constexpr size_t kRoom = 512; // more than a course holds, so a race never grows it
+    Engine::World& world_;
     std::vector<Rotator*> spinning_;
 };
 
@@ -43,8 +47,8 @@ void Rotator::OnDestroy() {
     if (spinners_) spinners_->Remove(*this);
 }
 
-void Rotator::Spin() {
-    Vec3 turn = rotationVector * (rotationSpeed * world().time().deltaTime);
+void Rotator::Spin(float dt, bool drawn) {
+    Vec3 turn = rotationVector * (rotationSpeed * dt);
     if (!hasTurn_ || !SameBits(turn, lastTurn_)) {
         Settle();
         lastTurn_ = turn;
@@ -54,7 +58,7 @@ void Rotator::Spin() {
     // Only a renderer looks at a spinner: while nothing draws the world its turns are counted,
     // and applied in order once something does, as if they had been applied all along.
     ++waitingTurns_;
-    if (world().meshesRead()) Settle();
+    if (drawn) Settle();
 }
 
 void Rotator::Settle() {

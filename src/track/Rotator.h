@@ -31,8 +31,8 @@ public:
 
 private:
     friend class Spinners;
-    // This frame's turn.
-    void Spin();
+    // This frame's turn, of `dt` seconds; applied now when the world is drawn.
+    void Spin(float dt, bool drawn);
 
     Spinners* spinners_ = nullptr;
     // The last frame's turn and its quaternion: the turn repeats while speed and frame time hold,

@@ -3,6 +3,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <cmath>
+
 namespace {
 
 glm::quat ToGlm(Quat q) {
@@ -21,12 +23,20 @@ float Wrap360(float degrees) {
     return r;
 }
 
+// glm::angleAxis to the bit. Most turns of a pose are about one or two axes: a zero angle's sine
+// is that zero, sign and all, and its cosine one, without the call.
+glm::quat AboutAxis(float radians, glm::vec3 axis) {
+    float half = radians * 0.5f;
+    if (half == 0) return glm::quat(1.0f, axis * half);
+    return glm::quat(std::cos(half), axis * std::sin(half));
+}
+
 } // namespace
 
 Quat Quat::Euler(Vec3 d) {
-    glm::quat qx = glm::angleAxis(d.x * kRadians, glm::vec3(1, 0, 0));
-    glm::quat qy = glm::angleAxis(d.y * kRadians, glm::vec3(0, 1, 0));
-    glm::quat qz = glm::angleAxis(d.z * kRadians, glm::vec3(0, 0, 1));
+    glm::quat qx = AboutAxis(d.x * kRadians, glm::vec3(1, 0, 0));
+    glm::quat qy = AboutAxis(d.y * kRadians, glm::vec3(0, 1, 0));
+    glm::quat qz = AboutAxis(d.z * kRadians, glm::vec3(0, 0, 1));
     return FromGlm(qy * qx * qz);
 }
 

@@ -61,6 +61,9 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::Update() {
+    // Most of a course's systems sit idle most of the race (a coin's sparkle until it is taken):
+    // leave before reaching for the clock.
+    if (alive_ == 0 && !emitting_) return;
     Simulate(world().time().deltaTime);
 }
 

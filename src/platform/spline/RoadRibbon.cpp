@@ -7,6 +7,7 @@
 #include "platform/spline/Affine.h"
 #include "platform/spline/SplinePath.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine {
@@ -136,11 +137,15 @@ void RoadRibbon::Refresh() {
             rows_[r].spot = {static_cast<int>(r / offset),
                              static_cast<float>(r % offset) / static_cast<float>(perPoint)};
         rows_.back().spot = {segments - 1, 1.0f};
+        carryingRows_ = 0;
         for (size_t r = 0; r < rows; ++r) {
             const SplinePath::Spot here = rows_[r].spot;
             rows_[r].carries = r + offset < rows && rows_[r + offset].spot.segment == here.segment + 1 &&
                                rows_[r + offset].spot.u == here.u;
+            if (rows_[r].carries && carryingRows_ == r) ++carryingRows_;
         }
+        sides_.resize(rows);
+        ownSides_.resize(rows);
     }
     // When no renderer reads the mesh only the top surface is laid, for the collider,
     // and the rest waits until someone reads the mesh.
@@ -188,25 +193,42 @@ void RoadRibbon::Lay(const SplinePath& p, bool carry, bool full) {
     freshRows_.clear();
     carriedRows_ = false;
     // Forwards, so the old row r + offset is read before it is overwritten. A row whose side came
-    // from the row before depends on more than its own place.
+    // from the row before depends on more than its own place. The rows that carry are the leading
+    // ones on the path's carried segments, so when none of the rows they read took its side from
+    // the row before, they are one block and no row needs a look of its own.
+    size_t blockFirst = 0, blockEnd = 0;
+    if (carry) {
+        SplinePath::Segments s = p.CarriedSegments();
+        blockFirst = static_cast<size_t>(std::max(s.first, 0)) * offset;
+        blockEnd = std::min(static_cast<size_t>(std::max(s.end, 0)) * offset, carryingRows_);
+        if (blockFirst >= blockEnd ||
+            std::memchr(ownSides_.data() + blockFirst + offset, 0, blockEnd - blockFirst))
+            blockFirst = blockEnd = 0;
+    }
+    bool block = blockFirst < blockEnd;
     auto carries = [&](size_t r) {
-        return carry && rows_[r].carries && p.Carried(rows_[r].spot.segment) && rows_[r + offset].ownSide;
+        if (block) return r >= blockFirst && r < blockEnd;
+        return carry && rows_[r].carries && p.Carried(rows_[r].spot.segment) && ownSides_[r + offset];
     };
     for (size_t r = 0; r < rows; ++r) {
         if (carries(r)) {
             // A run of carried rows reads only rows further on, none of which it writes before
-            // reading: the top surface moves down as one block.
+            // reading: it moves down as one block.
             size_t first = r;
-            while (r + 1 < rows && carries(r + 1))
-                ++r;
-            if (!full)
-                std::memmove(pos + 2 * first, pos + 2 * (first + offset), 2 * (r + 1 - first) * sizeof(Vec3));
-            for (size_t k = first; k <= r; ++k) {
-                if (full) CarryRow(k, k + offset, p.DistanceAt(rows_[k].spot) * vScale, n, slab);
-                rows_[k].side = rows_[k + offset].side;
-                rows_[k].ownSide = true;
-            }
-            side = rows_[r].side;
+            if (block)
+                r = blockEnd - 1;
+            else
+                while (r + 1 < rows && carries(r + 1))
+                    ++r;
+            size_t count = r + 1 - first;
+            if (full)
+                for (size_t k = first; k <= r; ++k)
+                    CarryRow(k, k + offset, p.DistanceAt(rows_[k].spot) * vScale, n, slab);
+            else
+                std::memmove(pos + 2 * first, pos + 2 * (first + offset), 2 * count * sizeof(Vec3));
+            std::memmove(sides_.data() + first, sides_.data() + first + offset, count * sizeof(Vec3));
+            std::memset(ownSides_.data() + first, 1, count);
+            side = sides_[r];
             carriedRows_ = true;
             continue;
         }
@@ -214,13 +236,13 @@ void RoadRibbon::Lay(const SplinePath& p, bool carry, bool full) {
             ++freshRows_.back().count;
         else
             freshRows_.push_back({static_cast<uint32_t>(r), 1});
-        Row& row = rows_[r];
-        SplineSample s = p.SampleSegment(row.spot);
+        SplineSample s = p.SampleSegment(rows_[r].spot);
         // A vertical heading has no sideways direction of its own: keep the last one.
         Vec3 across = Unit(Vec3::Cross(up, s.tangent));
-        row.ownSide = across.SqrLength() > 0;
-        if (row.ownSide) side = across;
-        row.side = side;
+        bool ownSide = across.SqrLength() > 0;
+        ownSides_[r] = ownSide;
+        if (ownSide) side = across;
+        sides_[r] = side;
         Vec3 centre = toLocal.Point(s.position), halfAcross = toLocal.Vector(side * half);
         Vec3 left = centre - halfAcross, right = centre + halfAcross;
         size_t i = 2 * r;

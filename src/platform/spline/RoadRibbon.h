@@ -76,8 +76,6 @@ private:
     struct Row {
         SplinePath::Spot spot; // where on the path it is sampled
         bool carries = false;  // the row one point further samples the same place of the next segment
-        Vec3 side;             // across the road, rightwards
-        bool ownSide = false;  // from its own heading, not the row before's
     };
     // Lays every row from the path, or carries it over from the row one point further; `full` lays
     // every face with normals and texture, otherwise only the top surface's positions.
@@ -94,6 +92,10 @@ private:
     Layout layout_;
     bool drawnStale_ = false; // only the top surface was laid at the last refresh
     std::vector<Row> rows_;
+    size_t carryingRows_ = 0; // the leading rows that carry; none after them do
+    // Apart from the rows, so a carried run moves them as one block.
+    std::vector<Vec3> sides_;       // across the road, rightwards
+    std::vector<uint8_t> ownSides_; // from the row's own heading, not the row before's
     // The rows the last lay did not carry over, and whether it carried any: the collider then
     // refits only those.
     std::vector<MeshCollider::RowRun> freshRows_;

@@ -147,7 +147,16 @@ public:
     // Whether the last rebuild carried this segment over unchanged from the rebuild before, where
     // it was segment + 1: what derives from it can be carried over too.
     [[nodiscard]] bool Carried(int segment) const {
-        return shifted_ && segment >= 1 && static_cast<size_t>(segment) + 4 <= points_.size();
+        Segments s = CarriedSegments();
+        return segment >= s.first && segment < s.end;
+    }
+    // The segments Carried() holds for, [first, end): one run, or none.
+    struct Segments {
+        int first = 0;
+        int end = 0;
+    };
+    [[nodiscard]] Segments CarriedSegments() const {
+        return shifted_ ? Segments{1, static_cast<int>(points_.size()) - 3} : Segments{};
     }
 
     // `onRebuilt` runs at the end of every Rebuild() while `listener` lives; one entry per listener.

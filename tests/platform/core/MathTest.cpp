@@ -3,8 +3,11 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <set>
 
 namespace {
@@ -27,6 +30,24 @@ TEST(Quat, EulerRoundTripsInZThenXThenYOrder) {
     // Applied z first, then x, then y.
     Quat composed = Quat::Euler(0, 30, 0) * Quat::Euler(20, 0, 0) * Quat::Euler(0, 0, 10);
     EXPECT_NEAR(std::fabs(Quat::Dot(composed, Quat::Euler(20, 30, 10))), 1.0f, 1e-6);
+}
+
+// Poses turn about one or two axes, so zero angles skip their sine: the result must stay glm's to
+// the bit, a zero's sign included, since it reaches the transforms the physics reads.
+TEST(Quat, EulerIsGlmsProductOfTurnsToTheBitWithZeroAnglesOfEitherSign) {
+    const Vec3 cases[] = {{0, 0, 0},  {-0.0f, 0, 0},    {0, -0.0f, -0.0f}, {18, 0, -0.0f}, {0, -6, 0},
+                          {0, 0, 12}, {-25, -0.0f, 22}, {1e-44f, 0, -3},   {30, 200, -35}, {-0.0f, 90, 0}};
+    constexpr float radians = 3.14159265358979f / 180.0f;
+    for (Vec3 d : cases) {
+        glm::quat q = glm::angleAxis(d.y * radians, glm::vec3(0, 1, 0)) *
+                      glm::angleAxis(d.x * radians, glm::vec3(1, 0, 0)) *
+                      glm::angleAxis(d.z * radians, glm::vec3(0, 0, 1));
+        Quat e = Quat::Euler(d);
+        const float got[] = {e.x, e.y, e.z, e.w}, want[] = {q.x, q.y, q.z, q.w};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+                << d.x << " " << d.y << " " << d.z << " component " << i;
+    }
 }
 
 TEST(Quat, InterpolationAndRotateTowards) {

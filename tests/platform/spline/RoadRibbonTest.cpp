@@ -125,9 +125,17 @@ TEST_F(RoadRibbonTest, FollowsEveryRebuildOfItsPathWhileEnabled) {
 TEST_F(RoadRibbonTest, RowsCarriedOverAsTheWindowMovesOnAreTheOnesAFreshRefreshLays) {
     // The game's placement: points and offsets whose world round trip is exact, so the path
     // carries its segments over. With a window every face is carried; without one only the top
-    // surface the collider takes, and the rest is laid when the mesh is read.
-    for (bool window : {true, false}) {
-        SCOPED_TRACE(window ? "window" : "headless");
+    // surface the collider takes, and the rest is laid when the mesh is read. A climb straight up
+    // leaves rows without a heading across of their own, which borrow the side of the row before.
+    struct Case {
+        const char* name;
+        bool window;
+        int climbFrom; // the steps from here on add points straight above the last, for three steps
+    };
+    for (const Case& c : {Case{"window", true, 99}, Case{"headless", false, 99},
+                          Case{"window, climbing", true, 2}, Case{"headless, climbing", false, 2}}) {
+        SCOPED_TRACE(c.name);
+        bool window = c.window;
         World w;
         w.SetHasWindow(window);
         Object& road = w.CreateObject("Road");
@@ -140,11 +148,12 @@ TEST_F(RoadRibbonTest, RowsCarriedOverAsTheWindowMovesOnAreTheOnesAFreshRefreshL
         p.Rebuild();
         auto& r = w.CreateObject("Surface", &road.transform()).AddComponent<RoadRibbon>();
         r.thickness = 0.4f;
-        for (int step = 0; step < 5; ++step) {
+        for (int step = 0; step < 14; ++step) {
             p.GetPointsWorld(points);
             for (size_t i = 0; i + 1 < points.size(); ++i)
                 points[i].position = points[i + 1].position;
-            points.back().position += Vec3{0, step % 2 ? 0.75f : -0.5f, 1.5f};
+            bool climbs = step >= c.climbFrom && step < c.climbFrom + 3;
+            points.back().position += climbs ? Vec3{0, 1, 0} : Vec3{0, step % 2 ? 0.75f : -0.5f, 1.5f};
             p.SetPointsWorld(points);
             p.Rebuild();
             ASSERT_TRUE(p.Carried(1));
