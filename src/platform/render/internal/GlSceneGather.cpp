@@ -67,7 +67,7 @@ void GlRenderer::Impl::Gather(World& world) {
         }
     }
     staticBatches.Finish(frustum, cameraPos, opaque, stats);
-    dynamicBatches.Finish(vertices, indices, opaque);
+    dynamicBatches.Finish(cameraPos, vertices, indices, opaque);
 }
 
 void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
@@ -117,12 +117,16 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
         if (!entry->hasCpu || entry->cpuVersion != drawn->version ||
             (!drawn->blendShapes.empty() && entry->cpuWeights != weights)) {
             entry->cpuValid = drawn->IsValid();
-            if (entry->cpuValid) GlMesh::Build(*drawn, weights, entry->cpu);
+            if (entry->cpuValid) {
+                GlMesh::Build(*drawn, weights, entry->cpu);
+                entry->cpuFacing.Build(entry->cpu, drawn->indices, entry->reversed);
+            }
             entry->hasCpu = true;
             entry->cpuVersion = drawn->version;
             entry->cpuWeights = weights;
         }
-        if (entry->cpuValid && dynamicBatches.Offer(entry->cpu, drawn->indices, item, pass)) return;
+        if (entry->cpuValid && dynamicBatches.Offer(entry->cpu, drawn->indices, entry->cpuFacing, item, pass))
+            return;
     }
     entry->mesh.Update(*drawn, weights);
     item.mesh = &entry->mesh;
