@@ -6,6 +6,9 @@
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/internal/GlBatches.h"
 
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
 #include <string_view>
 
 using namespace Engine;
@@ -13,6 +16,7 @@ using namespace Engine;
 namespace {
 
 using Engine::Testing::GlRendererTest;
+using Engine::Testing::TemporaryContent;
 
 TEST_F(GlRendererTest, AMorphingMeshIsCulledOnlyWhereItsWeightsCannotBringItIntoView) {
     DarkCamera(); // sees x within about 2.9 of the middle at z = 0
@@ -217,4 +221,43 @@ TEST_F(GlRendererTest, MovingPiecesLeaveOutWhatFacesAwayAndLookAsWhenGlCullsIt) 
     for (const Case& c : cases)
         EXPECT_FALSE(IsDark(PixelAt(moving, c.position)))
             << c.shape << " at " << c.position.x << " " << c.position.y;
+}
+
+TEST_F(GlRendererTest, RoundEndsWithoutAPictureDrawWithFewerTrianglesAndTheSamePixels) {
+    TemporaryContent content;
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    std::string path = (std::filesystem::temp_directory_path() / "rimeway-white.png").string();
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 4, 4, 4, white.data(), 16));
+    DarkCamera();
+    auto& env = world.CreateObject("Environment").AddComponent<SceneEnvironment>();
+    env.sunDirection = {0.3f, -0.5f, 1};
+    auto plain = MaterialOf({0.9f, 0.7f, 0.2f});
+    auto pictured = MaterialOf({0.9f, 0.7f, 0.2f});
+    pictured->texture = "rimeway-white.png";
+    struct Case {
+        const char* shape;
+        float z;    // near, the full version; farther, the coarse one
+        float tilt; // about x, so a flat end faces the camera
+    };
+    for (Case c :
+         {Case{"Cylinder", 0, -60}, Case{"Cylinder", 25, -60}, Case{"Cone", 0, 120}, Case{"Cone", 25, 120}}) {
+        SCOPED_TRACE(testing::Message() << c.shape << " at " << c.z);
+        MeshRenderer& r = AddShape(c.shape, c.shape, {0, 0, c.z}, plain, {2, 0.5f, 2});
+        r.transform().SetEulerAngles({c.tilt, 20, 0});
+        Bitmap without = Shoot(270, 270);
+        int withoutTriangles = renderer().stats().triangles;
+        r.sharedMaterial = pictured;
+        Bitmap with = Shoot(270, 270);
+        EXPECT_LT(withoutTriangles, renderer().stats().triangles);
+        EXPECT_GT(LitPixels(with), 0);
+        ASSERT_EQ(with.rgba.size(), without.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < with.rgba.size(); ++i)
+            differing += std::abs(with.rgba[i] - without.rgba[i]) > 1 ? 1 : 0;
+        // Shading across other triangles may round one step the other way, nothing more.
+        EXPECT_EQ(differing, 0) << "a white picture over the centred ends looks the same";
+        world.Destroy(r.object());
+        world.Frame(1.0f / 60);
+    }
+    std::remove(path.c_str());
 }

@@ -21,6 +21,7 @@ using namespace Engine;
 namespace {
 
 using Engine::Testing::GlRendererTest;
+using Engine::Testing::TemporaryContent;
 
 TEST_F(GlRendererTest, PropertyBlockColourOverridesOneRendererOfASharedMaterial) {
     DarkCamera();
@@ -59,22 +60,6 @@ TEST_F(GlRendererTest, TransparentSurfacesBlendOverWhatIsBehindThemWhateverTheir
     EXPECT_GT(throughTwo.b, throughTwo.g + 30);
     EXPECT_GT(throughTwo.g, throughOne.g);
 }
-
-namespace {
-// Pictures are content: the test's own are written into a content folder of its own.
-class TemporaryContent {
-public:
-    TemporaryContent() : previous_(Engine::Content::Directory()) {
-        Engine::Content::SetDirectory(std::filesystem::temp_directory_path().string());
-    }
-    ~TemporaryContent() { Engine::Content::SetDirectory(previous_); }
-    TemporaryContent(const TemporaryContent&) = delete;
-    TemporaryContent& operator=(const TemporaryContent&) = delete;
-
-private:
-    std::string previous_;
-};
-} // namespace
 
 TEST_F(GlRendererTest, ScrollSpeedMovesTheTextureAlongVWithGameTime) {
     TemporaryContent content;

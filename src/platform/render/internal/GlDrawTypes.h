@@ -265,6 +265,11 @@ inline bool Textured(const DrawItem& item) {
     return item.texture != nullptr || item.look == Look::Unlit;
 }
 
+// Whether an item's uvs show: through its picture, or the ice's streaks and frost.
+inline bool ShowsUv(const DrawItem& item) {
+    return item.texture != nullptr || item.look == Look::Ice;
+}
+
 } // namespace internal
 
 } // namespace Engine

@@ -85,8 +85,9 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
         item.uvTransform.w = Scroll(r, speed, now);
         scrolling = true;
     }
-    if (item.blend == Blend::Opaque && !scrolling && staticBatches.Offer(r, *data, item, frame, pass)) return;
-
+    // Where no uv shows, the version whose flat ends have no centres draws the same pixels.
+    const MeshData& still = data->untextured && !ShowsUv(item) ? *data->untextured : *data;
+    if (item.blend == Blend::Opaque && !scrolling && staticBatches.Offer(r, still, item, frame, pass)) return;
     glm::vec3 centre = glm::vec3(model * glm::vec4(entry->centre, 1));
     float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                             glm::length(glm::vec3(model[2]))});
@@ -106,6 +107,10 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
             if (!coarser || across >= below) break;
             drawn = coarser.get();
             entry = MeshFor(coarser, r);
+        }
+        if (const std::shared_ptr<const MeshData>& plain = drawn->untextured; plain && !ShowsUv(item)) {
+            drawn = plain.get();
+            entry = MeshFor(plain, r);
         }
         item.reversed = entry->reversed;
     }
