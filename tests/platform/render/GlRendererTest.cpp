@@ -280,6 +280,19 @@ TEST_F(GlRendererTest, StillAndSpinningShapesDrawInFewerBatchesWithTheSamePictur
     EXPECT_GT(PixelAt(after, {0, -1, -2.3f}).r, 150);
 }
 
+TEST_F(GlRendererTest, EveryFullRoundShapeThatMovesIsPlacedInTheMovingBatch) {
+    DarkCamera();
+    auto red = MaterialOf({0.9f, 0.2f, 0.1f});
+    // Near, so each is drawn at full detail: the sphere's and the torus's are the largest.
+    const char* shapes[] = {"Sphere", "Torus", "Capsule", "Cylinder", "Cone", "Box"};
+    for (int i = 0; i < 6; ++i)
+        AddShape(shapes[i], shapes[i], {-2.5f + static_cast<float>(i), 0, 0}, red, {0.8f, 0.8f, 0.8f});
+    Bitmap shot = Shoot(480, 480);
+    EXPECT_EQ(renderer().stats().drawCalls, 1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GT(PixelAt(shot, {-2.5f + static_cast<float>(i), 0, -0.2f}).r, 100) << shapes[i];
+}
+
 TEST_F(GlRendererTest, AFrameShownLateIsShownOnceTheNextIsGatheredAndTheLastWhenAsked) {
     DarkCamera();
     AddShape("Box", "Box", {0, 0, 0}, MaterialOf({0.9f, 0.1f, 0.1f}));

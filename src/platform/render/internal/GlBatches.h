@@ -77,7 +77,8 @@ private:
 // the vertices only they use, as GL would cull them only after shading and setting them up.
 class DynamicBatches {
 public:
-    static constexpr size_t kMostVertices = 320;
+    // Takes in a full sphere (425 vertices) and torus (325), which racers are built from.
+    static constexpr size_t kMostVertices = 448;
 
     // Takes the piece drawn as `item` (with its model and colour), whose vertices are `vertices`,
     // triangles `indices` and their planes `facing`; false to draw it alone. All must live until
