@@ -4,7 +4,9 @@
 // buffer swap does not wait for the drawing on the offscreen driver.
 //
 // BM_RenderFrame/0 draws as play does on a software rasteriser (no multisampling); /4 as a
-// screenshot does (4 samples). Counters: draws and tris per frame.
+// screenshot does (4 samples). BM_RenderFrameSpinningCoins turns the coins a little every frame, as
+// a race does, so they are placed anew each frame instead of standing in a still batch. Counters:
+// draws and tris per frame.
 
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,14 +40,15 @@ std::shared_ptr<Material> MaterialOf(Rgba colour, const char* shader = "Standard
     return m;
 }
 
-void Shape(World& world, const char* shape, Vec3 position, const std::shared_ptr<Material>& material,
-           Vec3 scale, Vec3 euler = {}) {
+Object& Shape(World& world, const char* shape, Vec3 position, const std::shared_ptr<Material>& material,
+              Vec3 scale, Vec3 euler = {}) {
     Object& o = world.CreateObject(shape);
     o.transform().SetPosition(position);
     o.transform().SetEulerAngles(euler);
     o.transform().SetLocalScale(scale);
     o.AddComponent<MeshFilter>().mesh.name = shape;
     o.AddComponent<MeshRenderer>().sharedMaterial = material;
+    return o;
 }
 
 void Road(World& world, float x, const std::shared_ptr<Material>& ice) {
@@ -96,6 +100,7 @@ struct Level {
     std::unique_ptr<Window> window;
     std::unique_ptr<World> world;
     GlRenderer* renderer = nullptr;
+    std::vector<Transform*> coins;
     std::string error;
 
     Level() {
@@ -133,8 +138,10 @@ struct Level {
             Shape(w, i % 3 ? "Box" : "Cylinder", {x, 2, z}, hazard, {1.2f, 1, 0.6f});
         }
         for (int i = 0; i < 60; ++i)
-            Shape(w, "Cylinder", {(i % 2 ? 1.5f : -1.5f), 2.5f, 8 + static_cast<float>(i) * 2.2f}, gold,
-                  {0.4f, 0.04f, 0.4f}, {90, 0, 0});
+            coins.push_back(&Shape(w, "Cylinder",
+                                   {(i % 2 ? 1.5f : -1.5f), 2.5f, 8 + static_cast<float>(i) * 2.2f}, gold,
+                                   {0.4f, 0.04f, 0.4f}, {90, 0, 0})
+                                 .transform());
         for (int i = 0; i < 8; ++i)
             Shape(w, "Box", {(i % 2 ? -1.5f : 1.5f), 1.6f, 15 + static_cast<float>(i) * 16}, boost,
                   {1.5f, 0.1f, 2});
@@ -169,30 +176,53 @@ struct Level {
     }
 };
 
-void BM_RenderFrame(benchmark::State& state) {
+Level& TheLevel() {
     static Level level;
+    return level;
+}
+
+void RenderFrames(benchmark::State& state, int samples, bool spin) {
+    Level& level = TheLevel();
     if (!level.renderer) {
         state.SkipWithError(("no GL context: " + level.error).c_str());
         return;
     }
     GlRenderTarget target;
-    if (!target.Create(540, 960, static_cast<int>(state.range(0)))) {
+    if (!target.Create(540, 960, samples)) {
         state.SkipWithError("no offscreen framebuffer");
         return;
     }
     target.Bind();
+    float turn = 0;
+    auto spinCoins = [&] {
+        turn += 3;
+        for (size_t i = 0; i < level.coins.size(); ++i)
+            level.coins[i]->SetEulerAngles({90, turn + static_cast<float>(i) * 17, 0});
+    };
     // The first frames compile the shaders' machine code in the rasteriser; not what is measured.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        if (spin) spinCoins();
         level.renderer->Render(540, 960);
+    }
     level.renderer->Finish();
     for (auto _ : state) {
+        if (spin) spinCoins();
         level.renderer->Render(540, 960);
         level.renderer->Finish();
     }
     state.counters["draws"] = level.renderer->stats().drawCalls;
     state.counters["tris"] = level.renderer->stats().triangles;
 }
+
+void BM_RenderFrame(benchmark::State& state) {
+    RenderFrames(state, static_cast<int>(state.range(0)), false);
+}
 BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderFrameSpinningCoins(benchmark::State& state) {
+    RenderFrames(state, 0, true);
+}
+BENCHMARK(BM_RenderFrameSpinningCoins)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -35,6 +35,9 @@ struct MeshData {
     uint32_t version = 0;
     // The same shape with fewer vertices, drawn instead when it covers few pixels; null for none.
     std::shared_ptr<const MeshData> coarse;
+    // The same shape for a surface that shows no picture on it, with flat ends fanned over their
+    // rim and so no vertices at their centres; null for none.
+    std::shared_ptr<const MeshData> untextured;
 
     [[nodiscard]] size_t VertexCount() const { return positions.size(); }
     [[nodiscard]] size_t TriangleCount() const { return indices.size() / 3; }

@@ -42,9 +42,17 @@ std::shared_ptr<const MeshData> MeshFilter::BuiltIn(const std::string& shape, Ve
         for (Vec3& n : mesh.normals)
             n = Vec3::Scale(n, inverse).Normalized();
     };
+    auto fanned = [&shape, &stretch](MeshData& mesh, bool coarse) {
+        if (auto plain = std::make_shared<MeshData>(); ProceduralMesh::FannedByName(shape, coarse, *plain)) {
+            stretch(*plain);
+            mesh.untextured = std::move(plain);
+        }
+    };
     stretch(*built);
+    fanned(*built, false);
     if (auto coarse = std::make_shared<MeshData>(); ProceduralMesh::CoarseByName(shape, *coarse)) {
         stretch(*coarse);
+        fanned(*coarse, true);
         if (auto far = std::make_shared<MeshData>(); ProceduralMesh::FarByName(shape, *far)) {
             stretch(*far);
             coarse->coarse = std::move(far);

@@ -269,6 +269,17 @@ bool ProceduralMesh::FarByName(std::string_view name, MeshData& out) {
     return true;
 }
 
+bool ProceduralMesh::FannedByName(std::string_view name, bool coarse, MeshData& out) {
+    int segments = coarse ? 10 : 24;
+    if (name == "Cylinder")
+        out = Cylinder(0.5f, 2.0f, segments, true);
+    else if (name == "Cone")
+        out = Cone(0.5f, 1.0f, segments, true);
+    else
+        return false;
+    return true;
+}
+
 bool ProceduralMesh::Has(std::string_view name) {
     for (std::string_view known :
          {"Box", "Cube", "Sphere", "Cylinder", "Cone", "Capsule", "Torus", "Plane", "Quad"})

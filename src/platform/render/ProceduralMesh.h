@@ -48,6 +48,9 @@ public:
     // The round-sectioned ones coarser still, for a few pixels across: six sides, widened to
     // cover as much as the coarse version does; false for the others.
     static bool FarByName(std::string_view name, MeshData& out);
+    // The ones with flat round ends (cylinder and cone) with those ends as fans over their rim, at
+    // the full or the coarse version's detail; false for the others.
+    static bool FannedByName(std::string_view name, bool coarse, MeshData& out);
     // Whether ByName knows the shape, without building it.
     [[nodiscard]] static bool Has(std::string_view name);
 };

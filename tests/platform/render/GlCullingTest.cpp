@@ -6,11 +6,17 @@
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/internal/GlBatches.h"
 
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
+#include <string_view>
+
 using namespace Engine;
 
 namespace {
 
 using Engine::Testing::GlRendererTest;
+using Engine::Testing::TemporaryContent;
 
 TEST_F(GlRendererTest, AMorphingMeshIsCulledOnlyWhereItsWeightsCannotBringItIntoView) {
     DarkCamera(); // sees x within about 2.9 of the middle at z = 0
@@ -138,3 +144,120 @@ TEST_F(GlRendererTest, ACoinAFewPixelsAcrossDrawsWithFewerTrianglesAndCoversAsMu
 }
 
 } // namespace
+
+TEST(FacingTest, OnlyTrianglesClearlyTurnedAwayFromTheEyeAreLeftOut) {
+    std::vector<GlVertex> vertices;
+    MeshData box = ProceduralMesh::Box();
+    GlMesh::Build(box, {}, vertices);
+    struct Case {
+        glm::vec3 eye;
+        bool reversed;
+        int kept;
+    };
+    // A unit box seen from outside shows one face, or three, and one more when the eye is in line
+    // with a face's plane (edge-on, left to GL); wound the other way, its inside shows where the
+    // outside did not. Far off, a face turned away by a small angle is still left out.
+    for (Case c : {Case{{0, 0, -5}, false, 2}, Case{{3, 4, 5}, false, 6}, Case{{0.5f, 0, -5}, false, 4},
+                   Case{{0.4f, 0, -500}, false, 2}, Case{{0, 0, -5}, true, 10}, Case{{0, 0.2f, 0}, false, 0},
+                   Case{{0, 0.2f, 0}, true, 12}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.eye.x << " " << c.eye.y << " " << c.eye.z << " reversed " << c.reversed);
+        internal::Facing facing;
+        facing.Build(vertices, box.indices, c.reversed);
+        ASSERT_EQ(facing.size(), box.indices.size() / 3);
+        int kept = 0;
+        for (size_t t = 0; t < facing.size(); ++t)
+            kept += facing.Away(t, c.eye, facing.Reach(c.eye)) ? 0 : 1;
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+TEST_F(GlRendererTest, MovingPiecesLeaveOutWhatFacesAwayAndLookAsWhenGlCullsIt) {
+    DarkCamera();
+    auto& env = world.CreateObject("Environment").AddComponent<SceneEnvironment>();
+    env.sunDirection = {0.3f, -0.5f, 1};
+    auto gold = MaterialOf({0.9f, 0.7f, 0.2f});
+    struct Case {
+        const char* shape;
+        Vec3 position, euler, scale;
+    };
+    // Thin coins turned every way, mirrored ones among them, and a box wound inside out.
+    const Case cases[] = {{"Cylinder", {-1.8f, 1.2f, 0}, {90, 0, 0}, {1, 0.08f, 1}},
+                          {"Cylinder", {0, 1.2f, 0}, {60, 30, 0}, {1, 0.08f, 1}},
+                          {"Cylinder", {1.8f, 1.2f, 0}, {0, 0, 80}, {-1, 0.08f, 1}},
+                          {"Cylinder", {-1.8f, -0.6f, 0}, {-70, 0, 20}, {1, -0.08f, 1}},
+                          {"Box", {0, -0.6f, 0}, {30, 40, 0}, {0.8f, 0.8f, 0.8f}},
+                          {"Inside out", {1.8f, -0.6f, 0}, {20, -30, 0}, {0.8f, 0.8f, 0.8f}}};
+    for (const Case& c : cases) {
+        if (std::string_view(c.shape) == "Inside out") {
+            Object& o = world.CreateObject(c.shape);
+            MeshData& mesh = o.AddComponent<MeshFilter>().customMesh();
+            mesh = ProceduralMesh::Box();
+            for (size_t t = 0; t < mesh.indices.size(); t += 3)
+                std::swap(mesh.indices[t + 1], mesh.indices[t + 2]);
+            mesh.MarkChanged();
+            o.AddComponent<MeshRenderer>().sharedMaterial = gold;
+            o.transform().SetPosition(c.position);
+            o.transform().SetLocalScale(c.scale);
+            o.transform().SetEulerAngles(c.euler);
+        } else {
+            AddShape(c.shape, c.shape, c.position, gold, c.scale).transform().SetEulerAngles(c.euler);
+        }
+    }
+    // At first every piece is new, so placed on the CPU each frame; once still, GL draws them
+    // whole from a batch and culls what faces away itself.
+    Bitmap moving = Shoot(270, 270);
+    int movingTriangles = renderer().stats().triangles;
+    Bitmap still;
+    for (int i = 0; i <= internal::StaticBatches::kStillFrames; ++i)
+        still = Shoot(270, 270);
+    int stillTriangles = renderer().stats().triangles;
+    EXPECT_LT(movingTriangles * 10, stillTriangles * 6);
+    ASSERT_EQ(moving.rgba.size(), still.rgba.size());
+    int differing = 0;
+    for (size_t i = 0; i < moving.rgba.size(); ++i)
+        differing += moving.rgba[i] != still.rgba[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    for (const Case& c : cases)
+        EXPECT_FALSE(IsDark(PixelAt(moving, c.position)))
+            << c.shape << " at " << c.position.x << " " << c.position.y;
+}
+
+TEST_F(GlRendererTest, RoundEndsWithoutAPictureDrawWithFewerTrianglesAndTheSamePixels) {
+    TemporaryContent content;
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    std::string path = (std::filesystem::temp_directory_path() / "rimeway-white.png").string();
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 4, 4, 4, white.data(), 16));
+    DarkCamera();
+    auto& env = world.CreateObject("Environment").AddComponent<SceneEnvironment>();
+    env.sunDirection = {0.3f, -0.5f, 1};
+    auto plain = MaterialOf({0.9f, 0.7f, 0.2f});
+    auto pictured = MaterialOf({0.9f, 0.7f, 0.2f});
+    pictured->texture = "rimeway-white.png";
+    struct Case {
+        const char* shape;
+        float z;    // near, the full version; farther, the coarse one
+        float tilt; // about x, so a flat end faces the camera
+    };
+    for (Case c :
+         {Case{"Cylinder", 0, -60}, Case{"Cylinder", 25, -60}, Case{"Cone", 0, 120}, Case{"Cone", 25, 120}}) {
+        SCOPED_TRACE(testing::Message() << c.shape << " at " << c.z);
+        MeshRenderer& r = AddShape(c.shape, c.shape, {0, 0, c.z}, plain, {2, 0.5f, 2});
+        r.transform().SetEulerAngles({c.tilt, 20, 0});
+        Bitmap without = Shoot(270, 270);
+        int withoutTriangles = renderer().stats().triangles;
+        r.sharedMaterial = pictured;
+        Bitmap with = Shoot(270, 270);
+        EXPECT_LT(withoutTriangles, renderer().stats().triangles);
+        EXPECT_GT(LitPixels(with), 0);
+        ASSERT_EQ(with.rgba.size(), without.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < with.rgba.size(); ++i)
+            differing += std::abs(with.rgba[i] - without.rgba[i]) > 1 ? 1 : 0;
+        // Shading across other triangles may round one step the other way, nothing more.
+        EXPECT_EQ(differing, 0) << "a white picture over the centred ends looks the same";
+        world.Destroy(r.object());
+        world.Frame(1.0f / 60);
+    }
+    std::remove(path.c_str());
+}

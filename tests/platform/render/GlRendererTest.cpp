@@ -21,6 +21,7 @@ using namespace Engine;
 namespace {
 
 using Engine::Testing::GlRendererTest;
+using Engine::Testing::TemporaryContent;
 
 TEST_F(GlRendererTest, PropertyBlockColourOverridesOneRendererOfASharedMaterial) {
     DarkCamera();
@@ -59,22 +60,6 @@ TEST_F(GlRendererTest, TransparentSurfacesBlendOverWhatIsBehindThemWhateverTheir
     EXPECT_GT(throughTwo.b, throughTwo.g + 30);
     EXPECT_GT(throughTwo.g, throughOne.g);
 }
-
-namespace {
-// Pictures are content: the test's own are written into a content folder of its own.
-class TemporaryContent {
-public:
-    TemporaryContent() : previous_(Engine::Content::Directory()) {
-        Engine::Content::SetDirectory(std::filesystem::temp_directory_path().string());
-    }
-    ~TemporaryContent() { Engine::Content::SetDirectory(previous_); }
-    TemporaryContent(const TemporaryContent&) = delete;
-    TemporaryContent& operator=(const TemporaryContent&) = delete;
-
-private:
-    std::string previous_;
-};
-} // namespace
 
 TEST_F(GlRendererTest, ScrollSpeedMovesTheTextureAlongVWithGameTime) {
     TemporaryContent content;
@@ -293,6 +278,19 @@ TEST_F(GlRendererTest, StillAndSpinningShapesDrawInFewerBatchesWithTheSamePictur
     moved->transform().SetPosition({0, -1, -2});
     Bitmap after = Shoot(160, 160);
     EXPECT_GT(PixelAt(after, {0, -1, -2.3f}).r, 150);
+}
+
+TEST_F(GlRendererTest, EveryFullRoundShapeThatMovesIsPlacedInTheMovingBatch) {
+    DarkCamera();
+    auto red = MaterialOf({0.9f, 0.2f, 0.1f});
+    // Near, so each is drawn at full detail: the sphere's and the torus's are the largest.
+    const char* shapes[] = {"Sphere", "Torus", "Capsule", "Cylinder", "Cone", "Box"};
+    for (int i = 0; i < 6; ++i)
+        AddShape(shapes[i], shapes[i], {-2.5f + static_cast<float>(i), 0, 0}, red, {0.8f, 0.8f, 0.8f});
+    Bitmap shot = Shoot(480, 480);
+    EXPECT_EQ(renderer().stats().drawCalls, 1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GT(PixelAt(shot, {-2.5f + static_cast<float>(i), 0, -0.2f}).r, 100) << shapes[i];
 }
 
 TEST_F(GlRendererTest, AFrameShownLateIsShownOnceTheNextIsGatheredAndTheLastWhenAsked) {

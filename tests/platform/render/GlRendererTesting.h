@@ -3,10 +3,29 @@
 
 #include "GlTestSupport.h"
 
+#include "platform/core/Content.h"
+
+#include <filesystem>
+#include <string>
+
 namespace Engine::Testing {
 
 const Vec3 kEye{0, 0, -5};
 const Rgba kDark{0.05f, 0.05f, 0.1f};
+
+// Pictures are content: the test's own are written into a content folder of its own.
+class TemporaryContent {
+public:
+    TemporaryContent() : previous_(Engine::Content::Directory()) {
+        Engine::Content::SetDirectory(std::filesystem::temp_directory_path().string());
+    }
+    ~TemporaryContent() { Engine::Content::SetDirectory(previous_); }
+    TemporaryContent(const TemporaryContent&) = delete;
+    TemporaryContent& operator=(const TemporaryContent&) = delete;
+
+private:
+    std::string previous_;
+};
 
 class GlRendererTest : public GlSceneTest {
 protected:

@@ -44,6 +44,35 @@ DrawItem BatchItem(const DrawItem& item, bool front, const GlMesh* mesh) {
     return batched;
 }
 
+// Places vertices by a model and tints them. Colours fit a vertex colour here (FitsVertexColour), so
+// the product needs no clamp.
+class Placer {
+public:
+    Placer(const glm::mat4& model, const Rgba& color)
+        : model_(model),
+          normal_(glm::inverseTranspose(glm::mat3(model))), tint_{color.r, color.g, color.b, color.a},
+          tinted_(color.r != 1 || color.g != 1 || color.b != 1 || color.a != 1) {}
+
+    GlVertex operator()(GlVertex v) const {
+        glm::vec3 at = glm::vec3(model_ * glm::vec4(v.position[0], v.position[1], v.position[2], 1));
+        glm::vec3 n = normal_ * glm::vec3(v.normal[0], v.normal[1], v.normal[2]);
+        float length = glm::length(n);
+        if (length > 0) n /= length;
+        v.position[0] = at.x, v.position[1] = at.y, v.position[2] = at.z;
+        v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
+        if (tinted_)
+            for (int k = 0; k < 4; ++k)
+                v.colour[k] = static_cast<uint8_t>(static_cast<float>(v.colour[k]) * tint_[k] + 0.5f);
+        return v;
+    }
+
+private:
+    glm::mat4 model_;
+    glm::mat3 normal_;
+    float tint_[4];
+    bool tinted_;
+};
+
 } // namespace
 
 BatchKey BatchKeyOf(const DrawItem& item, bool& front) {
@@ -64,23 +93,10 @@ bool FitsVertexColour(const Rgba& c) {
 
 void PlaceVertices(const std::vector<GlVertex>& piece, const glm::mat4& model, const Rgba& color,
                    std::vector<GlVertex>& out) {
-    glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
-    // Colours fit a vertex colour here (FitsVertexColour), so the product needs no clamp.
-    const float tint[4] = {color.r, color.g, color.b, color.a};
-    bool tinted = tint[0] != 1 || tint[1] != 1 || tint[2] != 1 || tint[3] != 1;
+    const Placer place(model, color);
     out.reserve(out.size() + piece.size());
-    for (GlVertex v : piece) {
-        glm::vec3 at = glm::vec3(model * glm::vec4(v.position[0], v.position[1], v.position[2], 1));
-        glm::vec3 n = normalMatrix * glm::vec3(v.normal[0], v.normal[1], v.normal[2]);
-        float length = glm::length(n);
-        if (length > 0) n /= length;
-        v.position[0] = at.x, v.position[1] = at.y, v.position[2] = at.z;
-        v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
-        if (tinted)
-            for (int k = 0; k < 4; ++k)
-                v.colour[k] = static_cast<uint8_t>(static_cast<float>(v.colour[k]) * tint[k] + 0.5f);
-        out.push_back(v);
-    }
+    for (const GlVertex& v : piece)
+        out.push_back(place(v));
 }
 
 bool StaticBatches::Offer(const Renderer& r, const MeshData& mesh, const DrawItem& item, int64_t frame,
@@ -183,8 +199,10 @@ void StaticBatches::Forget(int64_t frame) {
 }
 
 bool DynamicBatches::Offer(const std::vector<GlVertex>& vertices, const std::vector<uint32_t>& indices,
-                           const DrawItem& item, int64_t pass) {
-    if (vertices.size() > kMostVertices || indices.empty() || !FitsVertexColour(item.color)) return false;
+                           const Facing& facing, const DrawItem& item, int64_t pass) {
+    if (vertices.size() > kMostVertices || indices.empty() || facing.size() != indices.size() / 3 ||
+        !FitsVertexColour(item.color))
+        return false;
     bool front = false;
     std::unique_ptr<Batch>& slot = batches_[BatchKeyOf(item, front)];
     if (!slot) {
@@ -199,16 +217,43 @@ bool DynamicBatches::Offer(const std::vector<GlVertex>& vertices, const std::vec
         touched_.push_back(&batch);
     }
     batch.item.distance = std::min(batch.item.distance, item.distance);
-    batch.pieces.push_back({&vertices, &indices, item.model, item.color});
+    batch.pieces.push_back({&vertices, &indices, &facing, item.model, item.color});
     return true;
 }
 
-void DynamicBatches::Finish(std::vector<GlVertex>& vertices, std::vector<uint32_t>& indices,
+void DynamicBatches::PlaceFacing(const Piece& p, glm::vec3 eye, std::vector<GlVertex>& vertices,
+                                 std::vector<uint32_t>& indices) {
+    // In the piece's own space a plane's side is the same as in the world's, mirrored or not: the
+    // planes face the way GL is told the mesh's front is.
+    glm::vec3 local = glm::vec3(glm::inverse(p.model) * glm::vec4(eye, 1));
+    const Placer place(p.model, p.color);
+    constexpr uint32_t kUnplaced = ~0u;
+    placedAt_.assign(p.vertices->size(), kUnplaced);
+    const std::vector<uint32_t>& corners = *p.indices;
+    float reach = p.facing->Reach(local);
+    for (size_t t = 0; t < p.facing->size(); ++t) {
+        if (p.facing->Away(t, local, reach)) continue;
+        for (size_t k = 3 * t; k < 3 * t + 3; ++k) {
+            uint32_t& at = placedAt_[corners[k]];
+            if (at == kUnplaced) {
+                at = static_cast<uint32_t>(vertices.size());
+                vertices.push_back(place((*p.vertices)[corners[k]]));
+            }
+            indices.push_back(at);
+        }
+    }
+}
+
+void DynamicBatches::Finish(glm::vec3 eye, std::vector<GlVertex>& vertices, std::vector<uint32_t>& indices,
                             std::vector<DrawItem>& out) {
     for (Batch* batch : touched_) {
         DrawItem item = batch->item;
         item.first = static_cast<int>(indices.size());
         for (const Piece& p : batch->pieces) {
+            if (!item.twoSided) {
+                PlaceFacing(p, eye, vertices, indices);
+                continue;
+            }
             auto base = static_cast<uint32_t>(vertices.size());
             PlaceVertices(*p.vertices, p.model, p.color, vertices);
             for (uint32_t index : *p.indices)

@@ -72,25 +72,34 @@ private:
 };
 
 // Small meshes that move (spinning coins), gathered each pass into one streamed draw per kind:
-// their vertices are placed and coloured on the CPU, which costs less than a draw each.
+// their vertices are placed and coloured on the CPU, which costs less than a draw each. Triangles
+// turned away from the eye (a thin coin's far face, the back of its rim) are left out there, with
+// the vertices only they use, as GL would cull them only after shading and setting them up.
 class DynamicBatches {
 public:
-    static constexpr size_t kMostVertices = 320;
+    // Takes in a full sphere (425 vertices) and torus (325), which racers are built from.
+    static constexpr size_t kMostVertices = 448;
 
-    // Takes the piece drawn as `item` (with its model and colour), whose vertices are `vertices`
-    // and triangles `indices`; false to draw it alone. Both must live until Finish.
+    // Takes the piece drawn as `item` (with its model and colour), whose vertices are `vertices`,
+    // triangles `indices` and their planes `facing`; false to draw it alone. All must live until
+    // Finish.
     bool Offer(const std::vector<GlVertex>& vertices, const std::vector<uint32_t>& indices,
-               const DrawItem& item, int64_t pass);
-    // Appends the pass's pieces to the streamed arrays and one draw for each batch to `out`.
-    void Finish(std::vector<GlVertex>& vertices, std::vector<uint32_t>& indices, std::vector<DrawItem>& out);
+               const Facing& facing, const DrawItem& item, int64_t pass);
+    // Appends the pass's pieces as seen from `eye` to the streamed arrays and one draw for each
+    // batch to `out`.
+    void Finish(glm::vec3 eye, std::vector<GlVertex>& vertices, std::vector<uint32_t>& indices,
+                std::vector<DrawItem>& out);
 
 private:
     struct Piece {
         const std::vector<GlVertex>* vertices;
         const std::vector<uint32_t>* indices;
+        const Facing* facing;
         glm::mat4 model;
         Rgba color;
     };
+    void PlaceFacing(const Piece& p, glm::vec3 eye, std::vector<GlVertex>& vertices,
+                     std::vector<uint32_t>& indices);
     struct Batch {
         DrawItem item;
         std::vector<Piece> pieces;
@@ -98,6 +107,7 @@ private:
     };
     std::map<BatchKey, std::unique_ptr<Batch>> batches_;
     std::vector<Batch*> touched_;
+    std::vector<uint32_t> placedAt_; // by a piece's vertex, its index in the stream once placed
 };
 
 // One piece's vertices placed by `model` and tinted by `color`, appended to `out`.

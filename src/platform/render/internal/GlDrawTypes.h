@@ -14,6 +14,7 @@
 #include "platform/render/GlTexture.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sky.h"
+#include "platform/render/internal/Facing.h"
 
 #include <cmath>
 #include <glm/glm.hpp>
@@ -200,6 +201,7 @@ struct MeshEntry {
     bool cpuValid = false; // the mesh's indices all name its vertices
     uint32_t cpuVersion = 0;
     std::vector<float> cpuWeights; // the blend weights `cpu` was built with
+    Facing cpuFacing;              // the planes of `cpu`'s triangles
     std::vector<float> shapeReach; // by blend shape, the longest move of a vertex at full weight
     std::vector<Sphere> chunks;    // bounds of each run of kChunkTriangles; none for a small mesh
     int64_t lastUsed = 0;
@@ -261,6 +263,11 @@ struct DrawItem {
 // unlit program would only add to that frame's building.
 inline bool Textured(const DrawItem& item) {
     return item.texture != nullptr || item.look == Look::Unlit;
+}
+
+// Whether an item's uvs show: through its picture, or the ice's streaks and frost.
+inline bool ShowsUv(const DrawItem& item) {
+    return item.texture != nullptr || item.look == Look::Ice;
 }
 
 } // namespace internal

@@ -67,7 +67,7 @@ void GlRenderer::Impl::Gather(World& world) {
         }
     }
     staticBatches.Finish(frustum, cameraPos, opaque, stats);
-    dynamicBatches.Finish(vertices, indices, opaque);
+    dynamicBatches.Finish(cameraPos, vertices, indices, opaque);
 }
 
 void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
@@ -85,8 +85,9 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
         item.uvTransform.w = Scroll(r, speed, now);
         scrolling = true;
     }
-    if (item.blend == Blend::Opaque && !scrolling && staticBatches.Offer(r, *data, item, frame, pass)) return;
-
+    // Where no uv shows, the version whose flat ends have no centres draws the same pixels.
+    const MeshData& still = data->untextured && !ShowsUv(item) ? *data->untextured : *data;
+    if (item.blend == Blend::Opaque && !scrolling && staticBatches.Offer(r, still, item, frame, pass)) return;
     glm::vec3 centre = glm::vec3(model * glm::vec4(entry->centre, 1));
     float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                             glm::length(glm::vec3(model[2]))});
@@ -107,6 +108,10 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
             drawn = coarser.get();
             entry = MeshFor(coarser, r);
         }
+        if (const std::shared_ptr<const MeshData>& plain = drawn->untextured; plain && !ShowsUv(item)) {
+            drawn = plain.get();
+            entry = MeshFor(plain, r);
+        }
         item.reversed = entry->reversed;
     }
     item.distance = distance;
@@ -117,12 +122,16 @@ void GlRenderer::Impl::GatherMesh(MeshRenderer& r, double now) {
         if (!entry->hasCpu || entry->cpuVersion != drawn->version ||
             (!drawn->blendShapes.empty() && entry->cpuWeights != weights)) {
             entry->cpuValid = drawn->IsValid();
-            if (entry->cpuValid) GlMesh::Build(*drawn, weights, entry->cpu);
+            if (entry->cpuValid) {
+                GlMesh::Build(*drawn, weights, entry->cpu);
+                entry->cpuFacing.Build(entry->cpu, drawn->indices, entry->reversed);
+            }
             entry->hasCpu = true;
             entry->cpuVersion = drawn->version;
             entry->cpuWeights = weights;
         }
-        if (entry->cpuValid && dynamicBatches.Offer(entry->cpu, drawn->indices, item, pass)) return;
+        if (entry->cpuValid && dynamicBatches.Offer(entry->cpu, drawn->indices, entry->cpuFacing, item, pass))
+            return;
     }
     entry->mesh.Update(*drawn, weights);
     item.mesh = &entry->mesh;
