@@ -201,7 +201,13 @@ public:
                 // cannot have been written.
                 if (object && (!String(key) || (i > 0 && !SortsBefore(last, key)))) return false;
                 last = key;
-                if (p_ > end || !Value(depth + 1) || p_ > end) return false;
+                if (p_ > end) return false;
+                // Numbers, most of what a level holds, without a call each.
+                if (p_ < end && *p_ >= Tag::kUnsigned && *p_ <= Tag::kFloat && end - p_ >= 9) {
+                    p_ += 9;
+                    continue;
+                }
+                if (!Value(depth + 1) || p_ > end) return false;
             }
             return p_ == end;
         }
