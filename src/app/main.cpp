@@ -91,9 +91,9 @@ void AddPlayRunOptions(CLI::App& app, PlayOptions& play) {
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
-    // The start-up's larger blocks (content files, their forms, the physics world's pools) come
-    // from the heap rather than mappings of their own, each faulted in anew and unmapped at its
-    // free; the heap grows 2 MB a step instead of a system call per 132 KB.
+    // The start-up's larger blocks (a level's form among them) come from the heap rather than
+    // mappings of their own, each faulted in anew and unmapped at its free; the heap grows 2 MB
+    // a step instead of a system call per 132 KB.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
     mallopt(M_TOP_PAD, 2 << 20);
