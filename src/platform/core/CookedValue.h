@@ -60,6 +60,7 @@ public:
         case kString:
         case kArray:
         case kObject: {
+            // A string's length is its bytes; a container's count comes before them.
             std::uint64_t n = Length(q);
             if (tag() != kString) n = Length(q);
             return q + n;
