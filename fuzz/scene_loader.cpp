@@ -1,14 +1,17 @@
 // The scene and template loader on any text. An input is a scene and up to two templates, split
 // at lines "#--"; the scene and the templates name the templates "@A" and "@B", which become
-// files named after their contents (the loader keeps a template once read, by its path).
+// files named after their contents (the loader keeps a template once read, by its path). The
+// scene's cooked form must build what its text builds.
 #include "Scratch.h"
 #include "platform/EngineComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Content.h"
+#include "platform/core/CookedJson.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,8 +62,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         folder.Write(names[i - 1], parts[i]);
     folder.Write("scene.json", parts[0]);
 
+    const std::string scene = folder.str() + "/scene.json", cooked = scene + ".cooked";
     Engine::World world;
     std::string error;
-    Engine::SceneLoader::BuildScene(world, folder.str() + "/scene.json", error);
+    bool built = Engine::SceneLoader::BuildScene(world, scene, error);
+
+    // The same scene from its cooked form must build the same objects or fail with the same line.
+    Engine::Json values;
+    std::string ignored;
+    if (!Engine::SceneLoader::ParseJson(parts[0], scene, values, ignored) ||
+        !Engine::CookedJson::Write(scene, values, cooked, ignored))
+        return 0;
+    Engine::CookedDocument form;
+    if (Engine::CookedJson::Open(scene, cooked, form, ignored) != Engine::CookedJson::Outcome::Read)
+        std::abort();
+    Engine::World other;
+    std::string otherError;
+    bool otherBuilt = Engine::SceneLoader::BuildSceneCooked(other, form.Root(), scene, otherError);
+    if (built != otherBuilt || error != otherError) std::abort();
+    if (built && Engine::SceneLoader::SaveScene(world, "s") != Engine::SceneLoader::SaveScene(other, "s"))
+        std::abort();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "SceneFile.h"
+#include "platform/core/CookedJson.h"
 
 #include "platform/core/FloatChars.h"
 #include "platform/core/Prefab.h"
@@ -86,7 +87,9 @@ template <class J> std::string NameOf(const J& entry, int depth = 0) {
         Engine::Prefab prefab;
         std::string ignored;
         if (Engine::Prefab::Load(entry["prefab"].template get<std::string>(), prefab, ignored))
-            return NameOf(prefab.data()->root, depth + 1);
+            return prefab.data()->cooked.empty()
+                       ? NameOf(prefab.data()->root, depth + 1)
+                       : NameOf(Engine::CookedJson::ToJson(prefab.data()->cooked.Root()), depth + 1);
     }
     return "Object";
 }

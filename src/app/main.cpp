@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // "540x960" into its two positive numbers.
@@ -86,6 +90,14 @@ void AddPlayRunOptions(CLI::App& app, PlayOptions& play) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // The start-up's larger blocks (a level's form among them) come from the heap rather than
+    // mappings of their own, each faulted in anew and unmapped at its free; the heap grows 2 MB
+    // a step instead of a system call per 132 KB.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    mallopt(M_TOP_PAD, 2 << 20);
+#endif
     Engine::PrintableErrors printable;
     CLI::App app("Rimeway, a one-finger ice-road racing game.\n"
                  "Without a subcommand it plays, as 'rimeway play' does.",

@@ -19,6 +19,12 @@ template <class T> struct FieldCodec<std::shared_ptr<std::vector<T>>> {
         v = std::move(items);
         return true;
     }
+    static bool ReadCooked(CookedValue c, std::shared_ptr<std::vector<T>>& v, LoadContext& ctx) {
+        auto items = std::make_shared<std::vector<T>>();
+        if (!FieldCodec<std::vector<T>>::ReadCooked(c, *items, ctx)) return false;
+        v = std::move(items);
+        return true;
+    }
     static Json Write(const std::shared_ptr<std::vector<T>>& v, const SaveContext& save) {
         return v ? FieldCodec<std::vector<T>>::Write(*v, save) : Json::array();
     }

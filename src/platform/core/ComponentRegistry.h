@@ -18,6 +18,7 @@ struct ComponentType {
     uint32_t hooks = 0;
     std::unique_ptr<Component> (*create)() = nullptr;
     std::function<bool(Component&, const Json&, LoadContext&)> read;
+    std::function<bool(Component&, CookedValue, LoadContext&)> readCooked;
     std::function<Json(const Component&, const SaveContext&)> write;
     std::function<void(Component&, const Component&, const CloneContext&)> copy;
 };
@@ -41,6 +42,10 @@ public:
                               // A type with a setting called "type" is named by "component" instead.
                               const char* key = j.contains("component") ? "component" : "type";
                               return fields->ReadObject(static_cast<T&>(c), j, ctx, {key, "enabled"});
+                          },
+                          [fields](Component& c, CookedValue v, LoadContext& ctx) {
+                              const char* key = v.Member("component") ? "component" : "type";
+                              return fields->ReadObject(static_cast<T&>(c), v, ctx, {key, "enabled"});
                           },
                           [fields](const Component& c, const SaveContext& save) {
                               Json out = Json::object();

@@ -14,13 +14,14 @@ namespace Engine {
 namespace {
 
 constexpr char kMagic[4] = {'R', 'W', 'C', 'J'};
-constexpr std::uint32_t kVersion = 1;
+// 2: arrays and objects carry their length in bytes, so a reader can pass one over.
+constexpr std::uint32_t kVersion = 2;
 constexpr size_t kHeaderBytes = 4 + 4 + 8 + 8 + 8 + 8;
 constexpr int kMaxDepth = 256;
 // As for the text: a form bigger than this is not one the build made.
 constexpr size_t kMaxCookedBytes = 64 * 1024 * 1024;
 
-enum Tag : unsigned char { kNull, kFalse, kTrue, kUnsigned, kInteger, kFloat, kString, kArray, kObject };
+using Tag = CookedValue::Tag;
 
 struct SourceStamp {
     std::uint64_t size = 0;
@@ -72,21 +73,21 @@ bool PutValue(std::string& out, const Json& v, int depth) {
     if (depth > kMaxDepth) return false;
     switch (v.type()) {
     case Json::value_t::null:
-        out += static_cast<char>(kNull);
+        out += static_cast<char>(Tag::kNull);
         return true;
     case Json::value_t::boolean:
-        out += static_cast<char>(v.get<bool>() ? kTrue : kFalse);
+        out += static_cast<char>(v.get<bool>() ? Tag::kTrue : Tag::kFalse);
         return true;
     case Json::value_t::number_unsigned:
-        out += static_cast<char>(kUnsigned);
+        out += static_cast<char>(Tag::kUnsigned);
         PutFixed(out, v.get<std::uint64_t>());
         return true;
     case Json::value_t::number_integer:
-        out += static_cast<char>(kInteger);
+        out += static_cast<char>(Tag::kInteger);
         PutFixed(out, static_cast<std::uint64_t>(v.get<std::int64_t>()));
         return true;
     case Json::value_t::number_float: {
-        out += static_cast<char>(kFloat);
+        out += static_cast<char>(Tag::kFloat);
         double d = v.get<double>();
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
@@ -94,54 +95,44 @@ bool PutValue(std::string& out, const Json& v, int depth) {
         return true;
     }
     case Json::value_t::string:
-        out += static_cast<char>(kString);
+        out += static_cast<char>(Tag::kString);
         PutString(out, v.get_ref<const std::string&>());
         return true;
     case Json::value_t::array:
-        out += static_cast<char>(kArray);
-        PutLength(out, v.size());
-        for (const Json& e : v)
-            if (!PutValue(out, e, depth + 1)) return false;
-        return true;
-    case Json::value_t::object:
-        out += static_cast<char>(kObject);
-        PutLength(out, v.size());
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            PutString(out, it.key());
-            if (!PutValue(out, it.value(), depth + 1)) return false;
+    case Json::value_t::object: {
+        std::string body;
+        if (v.is_array()) {
+            for (const Json& e : v)
+                if (!PutValue(body, e, depth + 1)) return false;
+        } else {
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                PutString(body, it.key());
+                if (!PutValue(body, it.value(), depth + 1)) return false;
+            }
         }
+        out += static_cast<char>(v.is_array() ? Tag::kArray : Tag::kObject);
+        PutLength(out, v.size());
+        PutLength(out, body.size());
+        out += body;
         return true;
+    }
     default:
         return false; // binary values and the parser's discarded mark never come from a file
     }
 }
 
-// Where the cursor puts a value it has read: in place, as the next element of an array or the
-// member of an object whose key was just read, or over the whole value.
-struct PutElement {
-    Json::array_t& array;
-    template <class... Args> Json& operator()(Args&&... args) const {
-        return array.emplace_back(std::forward<Args>(args)...);
-    }
-};
-struct PutMember {
-    Json::object_t& object;
-    std::string& key;
-    template <class... Args> Json& operator()(Args&&... args) const {
-        return object.AppendInOrder(std::move(key), std::forward<Args>(args)...);
-    }
-};
-struct PutWhole {
-    Json& value;
-    template <class... Args> Json& operator()(Args&&... args) const {
-        return value = Json(std::forward<Args>(args)...);
-    }
-};
+// Keys nearly always differ in their first byte: that settles most without a call.
+bool SortsBefore(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    return a < b;
+}
 
-// Every read is checked against the end; any misstep marks the whole form damaged.
-class Cursor {
+// Every read is checked against the end; any misstep marks the whole form damaged. Once a form
+// has passed, its values are read as CookedValues with no checks.
+class Checker {
 public:
-    Cursor(const unsigned char* p, const unsigned char* end) : p_(p), end_(end) {}
+    Checker(const unsigned char* p, const unsigned char* end) : p_(p), end_(end) {}
 
     [[nodiscard]] bool AtEnd() const { return p_ == end_; }
     [[nodiscard]] size_t Left() const { return static_cast<size_t>(end_ - p_); }
@@ -170,69 +161,55 @@ public:
         return false;
     }
 
-    bool String(std::string& s) {
+    bool String(std::string_view& s) {
         std::uint64_t n;
         if (!Length(n) || n > Left()) return false;
-        s.assign(reinterpret_cast<const char*>(p_), n);
+        s = std::string_view(reinterpret_cast<const char*>(p_), n);
         p_ += n;
         return true;
     }
 
-    // One value, made by `put` from the arguments of a Json constructor, so each goes straight
-    // into its place in the array or object around it.
-    template <class Put> bool Value(const Put& put, int depth) {
+    bool Value(int depth) {
         if (depth > kMaxDepth || p_ == end_) return false;
         std::uint64_t n;
         switch (*p_++) {
-        case kNull:
-            put(nullptr);
+        case Tag::kNull:
+        case Tag::kFalse:
+        case Tag::kTrue:
             return true;
-        case kFalse:
-            put(false);
+        case Tag::kUnsigned:
+        case Tag::kInteger:
+        case Tag::kFloat:
+            if (Left() < 8) return false;
+            p_ += 8;
             return true;
-        case kTrue:
-            put(true);
-            return true;
-        case kUnsigned:
-            if (!Fixed(n)) return false;
-            put(n);
-            return true;
-        case kInteger:
-            if (!Fixed(n)) return false;
-            put(static_cast<std::int64_t>(n));
-            return true;
-        case kFloat: {
-            if (!Fixed(n)) return false;
-            double d;
-            std::memcpy(&d, &n, 8);
-            put(d);
-            return true;
+        case Tag::kString: {
+            std::string_view s;
+            return String(s);
         }
-        case kString:
-            return String(*put(Json::value_t::string).template get_ptr<Json::string_t*>());
-        case kArray: {
-            // Each value takes at least a byte: a count beyond what is left is damage, not a
-            // reason to reserve.
-            if (!Length(n) || n > Left()) return false;
-            Json::array_t& array = *put(Json::value_t::array).template get_ptr<Json::array_t*>();
-            array.reserve(n);
-            for (std::uint64_t i = 0; i < n; ++i)
-                if (!Value(PutElement{array}, depth + 1)) return false;
-            return true;
-        }
-        case kObject: {
-            // A member takes at least two bytes; a count beyond them is damage.
-            if (!Length(n) || n > Left() / 2) return false;
-            Json::object_t& object = *put(Json::value_t::object).template get_ptr<Json::object_t*>();
-            object.reserve(n);
-            std::string key;
+        case Tag::kArray:
+        case Tag::kObject: {
+            bool object = p_[-1] == Tag::kObject;
+            std::uint64_t bytes;
+            if (!Length(n) || !Length(bytes) || bytes > Left()) return false;
+            const unsigned char* end = p_ + bytes;
+            // A value takes at least a byte, a member two: a count beyond them is damage.
+            if (n > (object ? bytes / 2 : bytes)) return false;
+            std::string_view key, last;
             for (std::uint64_t i = 0; i < n; ++i) {
-                // Written in the object's own order, so each key goes at the end; a repeated or
-                // misplaced key cannot have been written.
-                if (!String(key) || !object.SortsLast(key) || !Value(PutMember{object, key}, depth + 1))
-                    return false;
+                // Keys are written in the object's own order; a repeated or misplaced key
+                // cannot have been written.
+                if (object && (!String(key) || (i > 0 && !SortsBefore(last, key)))) return false;
+                last = key;
+                if (p_ > end) return false;
+                // Numbers, most of what a level holds, without a call each.
+                if (p_ < end && *p_ >= Tag::kUnsigned && *p_ <= Tag::kFloat && end - p_ >= 9) {
+                    p_ += 9;
+                    continue;
+                }
+                if (!Value(depth + 1) || p_ > end) return false;
             }
-            return true;
+            return p_ == end;
         }
         default:
             return false;
@@ -243,6 +220,75 @@ private:
     const unsigned char* p_;
     const unsigned char* end_;
 };
+
+// Where a value goes once read: in place, as the next element of an array or the member of an
+// object whose key was just read, or over the whole value.
+struct PutElement {
+    Json::array_t& array;
+    template <class... Args> Json& operator()(Args&&... args) const {
+        return array.emplace_back(std::forward<Args>(args)...);
+    }
+};
+struct PutMember {
+    Json::object_t& object;
+    std::string_view key;
+    template <class... Args> Json& operator()(Args&&... args) const {
+        return object.AppendInOrder(std::string(key), std::forward<Args>(args)...);
+    }
+};
+struct PutWhole {
+    Json& value;
+    template <class... Args> Json& operator()(Args&&... args) const {
+        return value = Json(std::forward<Args>(args)...);
+    }
+};
+
+// A checked value into nlohmann's values, each made straight in its place.
+template <class Put> void Build(CookedValue v, const Put& put) {
+    switch (v.tag()) {
+    case Tag::kNull:
+        put(nullptr);
+        return;
+    case Tag::kFalse:
+        put(false);
+        return;
+    case Tag::kTrue:
+        put(true);
+        return;
+    case Tag::kUnsigned:
+        put(v.Bits());
+        return;
+    case Tag::kInteger:
+        put(static_cast<std::int64_t>(v.Bits()));
+        return;
+    case Tag::kFloat:
+        put(v.AsDouble());
+        return;
+    case Tag::kString: {
+        std::string_view s = v.AsString();
+        put(Json::value_t::string).template get_ptr<Json::string_t*>()->assign(s.data(), s.size());
+        return;
+    }
+    case Tag::kArray: {
+        Json::array_t& array = *put(Json::value_t::array).template get_ptr<Json::array_t*>();
+        array.reserve(v.Count());
+        v.ForEachElement([&](CookedValue e) {
+            Build(e, PutElement{array});
+            return true;
+        });
+        return;
+    }
+    case Tag::kObject: {
+        Json::object_t& object = *put(Json::value_t::object).template get_ptr<Json::object_t*>();
+        object.reserve(v.Count());
+        v.ForEachMember([&](std::string_view key, CookedValue m) {
+            Build(m, PutMember{object, key});
+            return true;
+        });
+        return;
+    }
+    }
+}
 
 const std::string& CookedDirectory() {
     static const std::string directory = [] {
@@ -280,8 +326,8 @@ bool CookedJson::Write(const std::string& source, const Json& value, const std::
     return WriteFileChecked(cooked, out.data(), out.size(), error);
 }
 
-CookedJson::Outcome CookedJson::Read(const std::string& source, const std::string& cooked, Json& out,
-                                     std::string& error) {
+CookedJson::Outcome CookedJson::Open(const std::string& source, const std::string& cooked,
+                                     CookedDocument& out, std::string& error) {
     SourceStamp now;
     struct stat info {};
     if (::stat(cooked.c_str(), &info) != 0) return Outcome::Missing;
@@ -293,7 +339,7 @@ CookedJson::Outcome CookedJson::Read(const std::string& source, const std::strin
         error = cooked + ": damaged cooked form (no header)";
         return Outcome::Damaged;
     }
-    Cursor header(data + sizeof kMagic, data + kHeaderBytes);
+    Checker header(data + sizeof kMagic, data + kHeaderBytes);
     std::uint64_t version = 0, size = 0, modified = 0, length = 0, checksum = 0;
     header.Fixed(version, 4);
     header.Fixed(size);
@@ -308,14 +354,31 @@ CookedJson::Outcome CookedJson::Read(const std::string& source, const std::strin
         error = cooked + ": damaged cooked form (cut short or changed)";
         return Outcome::Damaged;
     }
-    Cursor cursor(values, values + length);
-    Json value;
-    if (!cursor.Value(PutWhole{value}, 0) || !cursor.AtEnd()) {
+    Checker checker(values, values + length);
+    if (!checker.Value(0) || !checker.AtEnd()) {
         error = cooked + ": damaged cooked form (values do not read)";
         return Outcome::Damaged;
     }
-    out = std::move(value);
+    out.bytes_ = std::move(bytes);
     return Outcome::Read;
+}
+
+CookedJson::Outcome CookedJson::Read(const std::string& source, const std::string& cooked, Json& out,
+                                     std::string& error) {
+    CookedDocument document;
+    Outcome outcome = Open(source, cooked, document, error);
+    if (outcome == Outcome::Read) out = ToJson(document.Root());
+    return outcome;
+}
+
+Json CookedJson::ToJson(CookedValue value) {
+    Json out;
+    Build(value, PutWhole{out});
+    return out;
+}
+
+CookedValue CookedDocument::Root() const {
+    return CookedValue(reinterpret_cast<const unsigned char*>(bytes_.data()) + kHeaderBytes);
 }
 
 std::string CookedJson::PathFor(const std::string& source) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/CookedValue.h"
 #include "platform/core/FieldCodec.h"
 
 #include <string>
@@ -13,7 +14,10 @@ namespace Engine {
 //
 // Layout (little-endian): "RWCJ", format version, the source's size and modification time in
 // nanoseconds, the values' length and checksum, then the values: a tag byte each, numbers in 8
-// bytes, lengths and counts as LEB128, object keys in the ascending order they are kept in.
+// bytes, lengths and counts as LEB128, an array's or object's length in bytes after its count,
+// object keys in the ascending order they are kept in.
+class CookedDocument;
+
 class CookedJson {
 public:
     enum class Outcome { Read, Missing, Stale, Damaged };
@@ -23,6 +27,11 @@ public:
                       std::string& error);
     // Read: `out` holds the values. Otherwise `out` is unchanged; Damaged sets `error` to one line.
     static Outcome Read(const std::string& source, const std::string& cooked, Json& out, std::string& error);
+    // As Read, but the values are left in the form, checked whole, to be read where they lie.
+    static Outcome Open(const std::string& source, const std::string& cooked, CookedDocument& out,
+                        std::string& error);
+    // One checked value as nlohmann's values.
+    [[nodiscard]] static Json ToJson(CookedValue value);
 
     // Where the build keeps the form of a file of the build's own content folder; empty for any
     // other file, or when no folder of forms is set. $RIMEWAY_COOKED_DIR overrides the build's
@@ -30,6 +39,17 @@ public:
     [[nodiscard]] static std::string PathFor(const std::string& source);
     // The form's file name for a path relative to the content folder.
     [[nodiscard]] static std::string FileName(const std::string& relative) { return relative + ".cooked"; }
+};
+
+// The bytes of a form that CookedJson::Open checked.
+class CookedDocument {
+public:
+    [[nodiscard]] bool empty() const { return bytes_.empty(); }
+    [[nodiscard]] CookedValue Root() const;
+
+private:
+    friend class CookedJson;
+    std::string bytes_;
 };
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "platform/core/FieldCodec.h"
 
+#include "platform/core/CookedJson.h"
 #include "platform/core/World.h"
 
 #include <cmath>
@@ -15,6 +16,12 @@ bool LoadContext::Fail(const std::string& what) {
     if (!field.empty()) error += ": field '" + field + "'";
     error += ": " + what;
     return false;
+}
+
+bool LoadContext::ResolveDeferred() {
+    for (auto& resolve : deferred)
+        if (!resolve(*this)) return false;
+    return true;
 }
 
 Object* LoadContext::ResolvePath(std::string_view path) const {
@@ -100,6 +107,42 @@ void DeferReference(LoadContext& ctx, std::string path, std::function<bool(Objec
         Object* target = later.ResolvePath(path);
         if (!target) return later.Fail("no object at path '" + path + "'");
         return bind(*target, later);
+    });
+}
+
+Json ToJson(CookedValue value) {
+    return CookedJson::ToJson(value);
+}
+
+bool TryInteger(CookedValue v, long long& out, long long lowest, long long highest) {
+    long long n = 0;
+    if (v.tag() == CookedValue::kInteger) {
+        n = static_cast<long long>(v.Bits());
+    } else if (v.tag() == CookedValue::kUnsigned) {
+        if (highest < 0 || v.Bits() > static_cast<unsigned long long>(highest)) return false;
+        n = static_cast<long long>(v.Bits());
+    } else {
+        return false;
+    }
+    if (n < lowest || n > highest) return false;
+    out = n;
+    return true;
+}
+
+bool TryNumber(CookedValue v, double& out) {
+    if (!v.IsNumber()) return false;
+    out = v.AsDouble();
+    return std::isfinite(out);
+}
+
+bool TryFloats(CookedValue v, float* out, size_t count, size_t minimum) {
+    if (!v.IsArray() || v.Count() < minimum || v.Count() > count) return false;
+    size_t i = 0;
+    return v.ForEachElement([&](CookedValue e) {
+        double d = 0;
+        if (!TryNumber(e, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        out[i++] = static_cast<float>(d);
+        return true;
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/CookedValue.h"
 #include "platform/core/JsonAllocator.h"
 #include "platform/core/JsonObject.h"
 #include "platform/core/Object.h"
@@ -53,6 +54,8 @@ struct LoadContext {
     std::string error;
 
     bool Fail(const std::string& what);
+    // Runs the deferred reads in order; false at the first that fails.
+    bool ResolveDeferred();
     [[nodiscard]] Object* ResolvePath(std::string_view path) const;
 };
 
@@ -87,12 +90,32 @@ bool ReadFloats(const Json& j, float* out, size_t count, size_t minimum, LoadCon
 bool ReadRefPath(const Json& j, std::string& path, bool& isNull, LoadContext& ctx);
 // Resolves `path` once the whole tree exists and hands the object to `bind`.
 void DeferReference(LoadContext& ctx, std::string path, std::function<bool(Object&, LoadContext&)> bind);
+
+// A cooked value as nlohmann's values: what a codec with no cooked read of its own reads, and
+// what a cooked read hands on for anything but the plain case, so every error is the one the
+// values would give.
+Json ToJson(CookedValue value);
+// The plain cases read straight from a cooked value; false leaves `out` to the values' read.
+bool TryInteger(CookedValue v, long long& out, long long lowest, long long highest);
+bool TryNumber(CookedValue v, double& out);
+bool TryFloats(CookedValue v, float* out, size_t count, size_t minimum);
 } // namespace internal
+
+// One setting from a cooked value: the codec's own cooked read when it has one, otherwise its
+// read of the same value made into nlohmann's values.
+template <class T> bool ReadField(CookedValue v, T& out, LoadContext& ctx);
+template <class T> bool ReadField(const Json& j, T& out, LoadContext& ctx);
 
 template <> struct FieldCodec<bool> {
     static bool Read(const Json& j, bool& v, LoadContext& ctx) {
         if (!j.is_boolean()) return ctx.Fail("expected true or false");
         v = j.get<bool>();
+        return true;
+    }
+    static bool ReadCooked(CookedValue c, bool& v, LoadContext& ctx) {
+        if (c.tag() != CookedValue::kTrue && c.tag() != CookedValue::kFalse)
+            return Read(internal::ToJson(c), v, ctx);
+        v = c.tag() == CookedValue::kTrue;
         return true;
     }
     static Json Write(bool v, const SaveContext&) { return v; }
@@ -111,6 +134,21 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>
                 ? std::numeric_limits<long long>::max()
                 : static_cast<long long>(std::numeric_limits<Stored>::max());
         return ReadIn(j, v, lowest, highest, ctx);
+    }
+    static bool ReadCooked(CookedValue c, T& v, LoadContext& ctx) {
+        constexpr long long lowest = static_cast<long long>(std::numeric_limits<Stored>::lowest());
+        constexpr long long highest =
+            std::numeric_limits<Stored>::max() > std::numeric_limits<long long>::max()
+                ? std::numeric_limits<long long>::max()
+                : static_cast<long long>(std::numeric_limits<Stored>::max());
+        return ReadCookedIn(c, v, lowest, highest, ctx);
+    }
+    static bool ReadCookedIn(CookedValue c, T& v, long long lowest, long long highest, LoadContext& ctx) {
+        long long n = 0;
+        if (!internal::TryInteger(c, n, lowest, highest))
+            return ReadIn(internal::ToJson(c), v, lowest, highest, ctx);
+        v = static_cast<T>(n);
+        return true;
     }
     static bool ReadIn(const Json& j, T& v, long long lowest, long long highest, LoadContext& ctx) {
         long long n = 0;
@@ -133,6 +171,13 @@ struct FieldCodec<T> {
         v = static_cast<T>(d);
         return true;
     }
+    static bool ReadCooked(CookedValue c, T& v, LoadContext& ctx) {
+        double d;
+        if (!internal::TryNumber(c, d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            return Read(internal::ToJson(c), v, ctx);
+        v = static_cast<T>(d);
+        return true;
+    }
     static Json Write(T v, const SaveContext&) { return v; }
     static void Copy(T& d, const T& s, const CloneContext&) { d = s; }
 };
@@ -143,6 +188,11 @@ template <> struct FieldCodec<std::string> {
         v = j.get_ref<const std::string&>();
         return true;
     }
+    static bool ReadCooked(CookedValue c, std::string& v, LoadContext& ctx) {
+        if (!c.IsString()) return Read(internal::ToJson(c), v, ctx);
+        v = c.AsString();
+        return true;
+    }
     static Json Write(const std::string& v, const SaveContext&) { return v; }
     static void Copy(std::string& d, const std::string& s, const CloneContext&) { d = s; }
 };
@@ -151,6 +201,9 @@ template <> struct FieldCodec<Vec2> {
     static bool Read(const Json& j, Vec2& v, LoadContext& ctx) {
         return internal::ReadFloats(j, &v.x, 2, 2, ctx, "an array of 2 numbers");
     }
+    static bool ReadCooked(CookedValue c, Vec2& v, LoadContext& ctx) {
+        return internal::TryFloats(c, &v.x, 2, 2) || Read(internal::ToJson(c), v, ctx);
+    }
     static Json Write(Vec2 v, const SaveContext&) { return Json::array({v.x, v.y}); }
     static void Copy(Vec2& d, const Vec2& s, const CloneContext&) { d = s; }
 };
@@ -158,6 +211,9 @@ template <> struct FieldCodec<Vec2> {
 template <> struct FieldCodec<Vec3> {
     static bool Read(const Json& j, Vec3& v, LoadContext& ctx) {
         return internal::ReadFloats(j, &v.x, 3, 3, ctx, "an array of 3 numbers");
+    }
+    static bool ReadCooked(CookedValue c, Vec3& v, LoadContext& ctx) {
+        return internal::TryFloats(c, &v.x, 3, 3) || Read(internal::ToJson(c), v, ctx);
     }
     static Json Write(Vec3 v, const SaveContext&) { return Json::array({v.x, v.y, v.z}); }
     static void Copy(Vec3& d, const Vec3& s, const CloneContext&) { d = s; }
@@ -168,6 +224,12 @@ template <> struct FieldCodec<Quat> {
     static bool Read(const Json& j, Quat& v, LoadContext& ctx) {
         Vec3 e;
         if (!internal::ReadFloats(j, &e.x, 3, 3, ctx, "an array of 3 angles in degrees")) return false;
+        v = Quat::Euler(e);
+        return true;
+    }
+    static bool ReadCooked(CookedValue c, Quat& v, LoadContext& ctx) {
+        Vec3 e;
+        if (!internal::TryFloats(c, &e.x, 3, 3)) return Read(internal::ToJson(c), v, ctx);
         v = Quat::Euler(e);
         return true;
     }
@@ -183,6 +245,10 @@ template <> struct FieldCodec<Rgba> {
     static bool Read(const Json& j, Rgba& v, LoadContext& ctx) {
         v.a = 1;
         return internal::ReadFloats(j, &v.r, 4, 3, ctx, "an array of 3 or 4 colour channels");
+    }
+    static bool ReadCooked(CookedValue c, Rgba& v, LoadContext& ctx) {
+        v.a = 1;
+        return internal::TryFloats(c, &v.r, 4, 3) || Read(internal::ToJson(c), v, ctx);
     }
     static Json Write(Rgba v, const SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
     static void Copy(Rgba& d, const Rgba& s, const CloneContext&) { d = s; }
@@ -202,6 +268,23 @@ template <class T> struct FieldCodec<std::vector<T>> {
             ctx.field += ']';
             if (!FieldCodec<T>::Read(j[i], v[i], ctx)) return false;
         }
+        ctx.field.assign(field);
+        return true;
+    }
+    static bool ReadCooked(CookedValue c, std::vector<T>& v, LoadContext& ctx) {
+        if (!c.IsArray()) return Read(internal::ToJson(c), v, ctx);
+        v.clear();
+        v.resize(c.Count());
+        const std::string field = ctx.field;
+        size_t i = 0;
+        bool ok = c.ForEachElement([&](CookedValue e) {
+            ctx.field.assign(field);
+            ctx.field += '[';
+            ctx.field += std::to_string(i);
+            ctx.field += ']';
+            return ReadField(e, v[i++], ctx);
+        });
+        if (!ok) return false;
         ctx.field.assign(field);
         return true;
     }
@@ -256,93 +339,7 @@ struct FieldCodec<Weak<T>> {
     }
 };
 
-// A list of fields of one component or settings struct, in their declared order.
-template <class S> class FieldList {
-public:
-    struct Entry {
-        std::string name;
-        std::function<bool(S&, const Json&, LoadContext&)> read;
-        std::function<Json(const S&, const SaveContext&)> write;
-        std::function<void(S&, const S&, const CloneContext&)> copy;
-    };
-
-    template <class V, class C>
-    requires std::is_base_of_v<C, S> FieldList& Add(std::string name, V C::*member) {
-        entries_.push_back(Entry{std::move(name),
-                                 [member](S& s, const Json& j, LoadContext& ctx) {
-                                     return FieldCodec<V>::Read(j, s.*member, ctx);
-                                 },
-                                 [member](const S& s, const SaveContext& save) {
-                                     return Json(FieldCodec<V>::Write(s.*member, save));
-                                 },
-                                 [member](S& d, const S& src, const CloneContext& clone) {
-                                     FieldCodec<V>::Copy(d.*member, src.*member, clone);
-                                 }});
-        return *this;
-    }
-
-    // A count or an index of content: anything outside [lowest, highest] is an error, so the
-    // loader and the validator hold content to the same range.
-    template <class V, class C>
-    requires std::is_base_of_v<C, S> && std::is_integral_v<V> FieldList&
-    AddInRange(std::string name, V C::*member, long long lowest, long long highest) {
-        Add(name, member);
-        entries_.back().read = [member, lowest, highest](S& s, const Json& j, LoadContext& ctx) {
-            return FieldCodec<V>::ReadIn(j, s.*member, lowest, highest, ctx);
-        };
-        return *this;
-    }
-
-    [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
-    [[nodiscard]] const Entry* Find(std::string_view name) const {
-        for (const Entry& e : entries_)
-            if (e.name == name) return &e;
-        return nullptr;
-    }
-
-    // Reads every key of a JSON object; unknown keys are errors. `skip` names reserved keys.
-    bool ReadObject(S& s, const Json& j, LoadContext& ctx,
-                    std::initializer_list<std::string_view> skip = {}) const {
-        if (!j.is_object()) return ctx.Fail("expected an object");
-        std::string outer = ctx.field;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (std::find(skip.begin(), skip.end(), it.key()) != skip.end()) continue;
-            ctx.field.assign(outer);
-            if (!outer.empty()) ctx.field += '.';
-            ctx.field += it.key();
-            const Entry* e = Find(it.key());
-            if (!e) return ctx.Fail("unknown field");
-            if (!e->read(s, it.value(), ctx)) return false;
-        }
-        ctx.field = outer;
-        return true;
-    }
-
-private:
-    std::vector<Entry> entries_;
-};
-
-// A settings struct with a static Describe(FieldList<T>&) reads as a JSON object.
-template <DescribedStruct T> struct FieldCodec<T> {
-    static const FieldList<T>& Fields() {
-        static const FieldList<T> fields = [] {
-            FieldList<T> f;
-            T::Describe(f);
-            return f;
-        }();
-        return fields;
-    }
-    static bool Read(const Json& j, T& v, LoadContext& ctx) { return Fields().ReadObject(v, j, ctx); }
-    static Json Write(const T& v, const SaveContext& save) {
-        Json out = Json::object();
-        for (const auto& e : Fields().entries())
-            out[e.name] = e.write(v, save);
-        return out;
-    }
-    static void Copy(T& d, const T& s, const CloneContext& clone) {
-        for (const auto& e : Fields().entries())
-            e.copy(d, s, clone);
-    }
-};
-
 } // namespace Engine
+
+// The lists of a component's or a settings struct's fields.
+#include "platform/core/FieldList.h"

@@ -74,13 +74,24 @@ std::string BaseName(const std::string& path) {
 
 } // namespace
 
+bool SceneLoader::OpenCooked(const std::string& path, CookedDocument& out) {
+    std::string cooked = CookedJson::PathFor(path);
+    if (cooked.empty()) return false;
+    std::string why;
+    CookedJson::Outcome outcome = CookedJson::Open(path, cooked, out, why);
+    if (outcome == CookedJson::Outcome::Damaged) Warn(why + "; the JSON is read instead");
+    return outcome == CookedJson::Outcome::Read;
+}
+
 bool SceneLoader::ReadJsonFile(const std::string& path, Json& out, std::string& error) {
-    if (std::string cooked = CookedJson::PathFor(path); !cooked.empty()) {
-        std::string why;
-        CookedJson::Outcome outcome = CookedJson::Read(path, cooked, out, why);
-        if (outcome == CookedJson::Outcome::Read) return true;
-        if (outcome == CookedJson::Outcome::Damaged) Warn(why + "; the JSON is read instead");
+    if (CookedDocument cooked; OpenCooked(path, cooked)) {
+        out = CookedJson::ToJson(cooked.Root());
+        return true;
     }
+    return ReadJsonText(path, out, error);
+}
+
+bool SceneLoader::ReadJsonText(const std::string& path, Json& out, std::string& error) {
     std::string text;
     if (!ReadWholeFile(path, kMaxContentBytes, text, error)) return false;
     return ParseJson(text, path, out, error);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace Engine {
 
@@ -14,90 +15,142 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-bool ApplyComponents(Object& object, const Json& list, LoadContext& ctx, const std::string& path) {
+// An entry is read from nlohmann's values or straight from a cooked form; these are the few
+// questions the builder asks of either.
+const Json* Find(const Json& j, std::string_view key) {
+    return MemberOf(j, key);
+}
+std::optional<CookedValue> Find(CookedValue v, std::string_view key) {
+    return v.Member(key);
+}
+bool IsObject(const Json& j) {
+    return j.is_object();
+}
+bool IsObject(CookedValue v) {
+    return v.IsObject();
+}
+bool IsArray(const Json& j) {
+    return j.is_array();
+}
+bool IsArray(CookedValue v) {
+    return v.IsArray();
+}
+// Null when the value is not a string.
+const std::string* StringIn(const Json& j) {
+    return j.get_ptr<const std::string*>();
+}
+std::optional<std::string_view> StringIn(CookedValue v) {
+    return v.IsString() ? std::optional<std::string_view>(v.AsString()) : std::nullopt;
+}
+template <class F> bool EachMember(const Json& j, F&& f) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!f(std::string_view(it.key()), it.value())) return false;
+    return true;
+}
+template <class F> bool EachMember(CookedValue v, F&& f) {
+    return v.ForEachMember(f);
+}
+template <class F> bool EachElement(const Json& j, F&& f) {
+    for (const Json& e : j)
+        if (!f(e)) return false;
+    return true;
+}
+template <class F> bool EachElement(CookedValue v, F&& f) {
+    return v.ForEachElement(f);
+}
+bool ReadSettings(const ComponentType& type, Component& c, const Json& j, LoadContext& ctx) {
+    return type.read(c, j, ctx);
+}
+bool ReadSettings(const ComponentType& type, Component& c, CookedValue v, LoadContext& ctx) {
+    return type.readCooked(c, v, ctx);
+}
+
+template <class Value>
+bool ApplyComponents(Object& object, const Value& list, LoadContext& ctx, const std::string& path) {
     ctx.objectPath = path;
     ctx.field = "components";
-    if (!list.is_array()) return ctx.Fail("expected an array");
+    if (!IsArray(list)) return ctx.Fail("expected an array");
     ctx.field.clear();
-    for (const Json& cj : list) {
+    return EachElement(list, [&](const Value& cj) {
         ctx.objectPath = path;
-        const Json* typeValue = MemberOf(cj, "component");
-        if (!typeValue) typeValue = MemberOf(cj, "type");
-        if (!typeValue || !typeValue->is_string()) return ctx.Fail("a component needs a \"type\"");
-        const std::string& typeName = typeValue->get_ref<const std::string&>();
-        ctx.component = typeName;
-        const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
+        auto typeValue = Find(cj, "component");
+        if (!typeValue) typeValue = Find(cj, "type");
+        auto typeName = typeValue ? StringIn(*typeValue) : decltype(StringIn(*typeValue)){};
+        if (!typeName) return ctx.Fail("a component needs a \"type\"");
+        ctx.component.assign(*typeName);
+        const ComponentType* type = ComponentRegistry::Instance().Find(ctx.component);
         if (!type) return ctx.Fail("unknown component type");
         std::unique_ptr<Component> component = type->create();
         Component& ref = *component;
         object.AddComponent(std::move(component), type->hooks);
-        if (const Json* enabledValue = MemberOf(cj, "enabled")) {
+        if (auto enabledValue = Find(cj, "enabled")) {
             bool enabled = true;
             ctx.field = "enabled";
-            if (!FieldCodec<bool>::Read(*enabledValue, enabled, ctx)) return false;
+            if (!ReadField(*enabledValue, enabled, ctx)) return false;
             ref.SetEnabled(enabled);
             ctx.field.clear();
         }
-        if (!type->read(ref, cj, ctx)) return false;
+        if (!ReadSettings(*type, ref, cj, ctx)) return false;
         ctx.component.clear();
-    }
-    return true;
+        return true;
+    });
 }
 
-bool Build(World& world, const Json& j, Transform* parent, const std::string* parentPath, LoadContext& ctx,
+template <class Value>
+bool Build(World& world, const Value& j, Transform* parent, const std::string* parentPath, LoadContext& ctx,
            Object*& out, int depth);
 
 // `ctx.objectPath` is the object's path as it comes in.
-bool ApplyObjectKeys(Object& object, const Json& j, LoadContext& ctx, int depth) {
+template <class Value> bool ApplyObjectKeys(Object& object, const Value& j, LoadContext& ctx, int depth) {
     bool renamed = false;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& v = it.value();
-        ctx.field = key;
+    bool keysRead = EachMember(j, [&](std::string_view key, const Value& v) {
+        ctx.field.assign(key);
         if (key == "name") {
-            renamed = !v.is_string() || v.get_ref<const std::string&>() != object.name;
-            if (!FieldCodec<std::string>::Read(v, object.name, ctx)) return false;
+            auto name = StringIn(v);
+            renamed = !name || *name != object.name;
+            if (!ReadField(v, object.name, ctx)) return false;
         } else if (key == "tag") {
-            if (!FieldCodec<std::string>::Read(v, object.tag, ctx)) return false;
+            if (!ReadField(v, object.tag, ctx)) return false;
         } else if (key == "layer") {
-            if (!FieldCodec<int>::Read(v, object.layer, ctx)) return false;
+            if (!ReadField(v, object.layer, ctx)) return false;
             if (object.layer < 0 || object.layer > 31) return ctx.Fail("a layer is 0 to 31");
         } else if (key == "active") {
             bool active = true;
-            if (!FieldCodec<bool>::Read(v, active, ctx)) return false;
+            if (!ReadField(v, active, ctx)) return false;
             object.SetActive(active);
         } else if (key == "position") {
             Vec3 p;
-            if (!FieldCodec<Vec3>::Read(v, p, ctx)) return false;
+            if (!ReadField(v, p, ctx)) return false;
             object.transform().SetLocalPosition(p);
         } else if (key == "rotation") {
             Quat q;
-            if (!FieldCodec<Quat>::Read(v, q, ctx)) return false;
+            if (!ReadField(v, q, ctx)) return false;
             object.transform().SetLocalRotation(q);
         } else if (key == "scale") {
             Vec3 s;
-            if (!FieldCodec<Vec3>::Read(v, s, ctx)) return false;
+            if (!ReadField(v, s, ctx)) return false;
             object.transform().SetLocalScale(s);
         } else if (key != "components" && key != "children" && key != "prefab") {
             return ctx.Fail("unknown key");
         }
-    }
+        return true;
+    });
+    if (!keysRead) return false;
     ctx.field.clear();
     std::string path = renamed ? object.Path() : ctx.objectPath;
-    if (const Json* components = MemberOf(j, "components");
+    if (auto components = Find(j, "components");
         components && !ApplyComponents(object, *components, ctx, path))
         return false;
-    if (const Json* children = MemberOf(j, "children")) {
-        const Json& list = *children;
+    if (auto children = Find(j, "children")) {
+        const Value& list = *children;
         ctx.objectPath = path;
         ctx.field = "children";
-        if (!list.is_array()) return ctx.Fail("expected an array");
+        if (!IsArray(list)) return ctx.Fail("expected an array");
         ctx.field.clear();
-        for (const Json& child : list) {
+        return EachElement(list, [&](const Value& child) {
             Object* built = nullptr;
-            if (!Build(object.world(), child, &object.transform(), &path, ctx, built, depth + 1))
-                return false;
-        }
+            return Build(object.world(), child, &object.transform(), &path, ctx, built, depth + 1);
+        });
     }
     return true;
 }
@@ -131,7 +184,10 @@ bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, Lo
     ctx.world = &world;
     ctx.templates = outer.templates;
     ctx.templates.push_back(path);
-    if (!BuildObject(world, prefab.data()->root, parent, ctx, out, depth)) {
+    const PrefabData& data = *prefab.data();
+    bool built = data.cooked.empty() ? BuildObject(world, data.root, parent, ctx, out, depth)
+                                     : BuildObject(world, data.cooked.Root(), parent, ctx, out, depth);
+    if (!built) {
         outer.error = ctx.error;
         return false;
     }
@@ -147,12 +203,14 @@ bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, Lo
 namespace {
 
 // `parentPath`, when given, is the path of `parent`.
-bool Build(World& world, const Json& j, Transform* parent, const std::string* parentPath, LoadContext& ctx,
+template <class Value>
+bool Build(World& world, const Value& j, Transform* parent, const std::string* parentPath, LoadContext& ctx,
            Object*& out, int depth) {
     if (depth > kMaxDepth) return ctx.Fail("objects nest deeper than 64 levels");
-    if (!j.is_object()) return ctx.Fail("an object must be a JSON object");
-    const Json* nameValue = MemberOf(j, "name");
-    std::string name = nameValue && nameValue->is_string() ? nameValue->get<std::string>() : "Object";
+    if (!IsObject(j)) return ctx.Fail("an object must be a JSON object");
+    auto nameValue = Find(j, "name");
+    auto nameString = nameValue ? StringIn(*nameValue) : decltype(StringIn(*nameValue)){};
+    std::string name = nameString ? std::string(*nameString) : std::string("Object");
     // Made in the path's own buffer: one object after another reuses it.
     if (!parent)
         ctx.objectPath.assign(name);
@@ -164,10 +222,10 @@ bool Build(World& world, const Json& j, Transform* parent, const std::string* pa
         ctx.objectPath += '/';
         ctx.objectPath += name;
     }
-    if (const Json* prefabValue = MemberOf(j, "prefab")) {
+    if (auto prefabValue = Find(j, "prefab")) {
         ctx.field = "prefab";
         Prefab prefab;
-        if (!FieldCodec<Prefab>::Read(*prefabValue, prefab, ctx)) return false;
+        if (!ReadField(*prefabValue, prefab, ctx)) return false;
         if (!prefab.valid()) return ctx.Fail("expected a template path");
         if (!BuildFromTemplate(world, prefab, parent, ctx, out, depth)) return false;
         ctx.objectPath = out->Path();
@@ -183,6 +241,10 @@ bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ct
     return Build(world, j, parent, nullptr, ctx, out, depth);
 }
 
+bool BuildObject(World& world, CookedValue j, Transform* parent, LoadContext& ctx, Object*& out, int depth) {
+    return Build(world, j, parent, nullptr, ctx, out, depth);
+}
+
 bool Prefab::Load(const std::string& path, Prefab& out, std::string& error) {
     auto& cache = PrefabCache();
     if (auto it = cache.find(path); it != cache.end()) {
@@ -193,7 +255,8 @@ bool Prefab::Load(const std::string& path, Prefab& out, std::string& error) {
     if (!Content::Resolve(path, file, error)) return false;
     auto data = std::make_shared<PrefabData>();
     data->path = path;
-    if (!SceneLoader::ReadJsonFile(file, data->root, error)) return false;
+    if (!SceneLoader::OpenCooked(file, data->cooked) && !SceneLoader::ReadJsonText(file, data->root, error))
+        return false;
     cache[path] = data;
     out = Prefab(data);
     return true;

@@ -11,6 +11,8 @@ class Transform;
 // `world` under `parent`. `out` is the object made, set even when a later step fails so the
 // caller can take it back.
 bool BuildObject(World& world, const Json& j, Transform* parent, LoadContext& ctx, Object*& out, int depth);
+// The same straight from a cooked form's entry: the same objects, settings and errors.
+bool BuildObject(World& world, CookedValue j, Transform* parent, LoadContext& ctx, Object*& out, int depth);
 // The tree of a template, resolving its references against its own root. A template that is
 // already being built further out is a cycle, named in the error.
 bool BuildFromTemplate(World& world, const Prefab& prefab, Transform* parent, LoadContext& outer,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/CookedJson.h"
 #include "platform/core/FieldCodec.h"
 
 #include <memory>
@@ -12,6 +13,9 @@ namespace Engine {
 struct PrefabData {
     std::string path; // relative to the content folder, as content files name it
     Json root;
+    // The build's cooked form of the file, when it has a good one: then the template is built
+    // from it where it lies and `root` is left empty.
+    CookedDocument cooked;
 };
 
 class Prefab {

@@ -2,6 +2,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Content.h"
+#include "platform/core/CookedJson.h"
 #include "platform/core/JsonReader.h"
 #include "platform/core/ObjectBuilder.h"
 #include "platform/core/World.h"
@@ -20,6 +21,7 @@ struct Staging {
     }
 };
 
+// The scene's roots from nlohmann's values or from a cooked form.
 bool BuildRoots(World& world, const Json& scene, LoadContext& ctx, Staging& staging) {
     if (!scene.is_object()) return ctx.Fail("a scene must be a JSON object");
     for (auto it = scene.begin(); it != scene.end(); ++it)
@@ -27,19 +29,64 @@ bool BuildRoots(World& world, const Json& scene, LoadContext& ctx, Staging& stag
             ctx.field = it.key();
             return ctx.Fail("unknown key");
         }
-    if (!scene.contains("objects") || !scene["objects"].is_array()) {
+    const Json* objects = MemberOf(scene, "objects");
+    if (!objects || !objects->is_array()) {
         ctx.field = "objects";
         return ctx.Fail("expected an array of objects");
     }
     World::QuietConstruction quiet(world);
-    for (const Json& j : scene["objects"]) {
+    for (const Json& j : *objects) {
         Object* root = nullptr;
         bool built = BuildObject(world, j, nullptr, ctx, root, 0);
         if (root) staging.roots.push_back(root);
         if (!built) return false;
     }
-    for (auto& resolve : ctx.deferred)
-        if (!resolve(ctx)) return false;
+    return ctx.ResolveDeferred();
+}
+
+bool BuildRoots(World& world, CookedValue scene, LoadContext& ctx, Staging& staging) {
+    if (!scene.IsObject()) return ctx.Fail("a scene must be a JSON object");
+    bool known = scene.ForEachMember([&](std::string_view key, CookedValue) {
+        if (key == "name" || key == "objects") return true;
+        ctx.field.assign(key);
+        return ctx.Fail("unknown key");
+    });
+    if (!known) return false;
+    std::optional<CookedValue> objects = scene.Member("objects");
+    if (!objects || !objects->IsArray()) {
+        ctx.field = "objects";
+        return ctx.Fail("expected an array of objects");
+    }
+    World::QuietConstruction quiet(world);
+    bool built = objects->ForEachElement([&](CookedValue j) {
+        Object* root = nullptr;
+        bool made = BuildObject(world, j, nullptr, ctx, root, 0);
+        if (root) staging.roots.push_back(root);
+        return made;
+    });
+    return built && ctx.ResolveDeferred();
+}
+
+template <class Value>
+bool BuildFrom(World& world, const Value& scene, const std::string& file, std::string& error) {
+    LoadContext ctx;
+    ctx.file = file;
+    ctx.world = &world;
+    Staging staging;
+    bool ok = [&] {
+        try {
+            return BuildRoots(world, scene, ctx, staging);
+        } catch (const Json::exception& e) {
+            return ctx.Fail(JsonComplaint(e));
+        }
+    }();
+    if (!ok) {
+        staging.Discard(world);
+        error = ctx.error;
+        return false;
+    }
+    for (Object* root : staging.roots)
+        world.Wake(*root);
     return true;
 }
 
@@ -71,8 +118,12 @@ void CloneTree(World& world, Object& original, Transform* parent, CloneContext& 
 } // namespace
 
 bool SceneLoader::BuildScene(World& world, const std::string& path, std::string& error) {
+    // The level's own values are read where they lie in its cooked form: no tree of values is
+    // made only to be read once and freed.
+    CookedDocument cooked;
+    if (OpenCooked(path, cooked)) return BuildSceneCooked(world, cooked.Root(), path, error);
     Json scene;
-    if (!ReadJsonFile(path, scene, error)) return false;
+    if (!ReadJsonText(path, scene, error)) return false;
     bool built = BuildSceneJson(world, scene, path, error);
     ReleaseJson(scene);
     return built;
@@ -80,25 +131,12 @@ bool SceneLoader::BuildScene(World& world, const std::string& path, std::string&
 
 bool SceneLoader::BuildSceneJson(World& world, const Json& scene, const std::string& file,
                                  std::string& error) {
-    LoadContext ctx;
-    ctx.file = file;
-    ctx.world = &world;
-    Staging staging;
-    bool ok = [&] {
-        try {
-            return BuildRoots(world, scene, ctx, staging);
-        } catch (const Json::exception& e) {
-            return ctx.Fail(JsonComplaint(e));
-        }
-    }();
-    if (!ok) {
-        staging.Discard(world);
-        error = ctx.error;
-        return false;
-    }
-    for (Object* root : staging.roots)
-        world.Wake(*root);
-    return true;
+    return BuildFrom(world, scene, file, error);
+}
+
+bool SceneLoader::BuildSceneCooked(World& world, CookedValue scene, const std::string& file,
+                                   std::string& error) {
+    return BuildFrom(world, scene, file, error);
 }
 
 namespace {

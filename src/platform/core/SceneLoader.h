@@ -9,6 +9,7 @@
 
 namespace Engine {
 
+class CookedDocument;
 class World;
 
 // The scenes in build order, from content/build.json: {"scenes": ["scenes/loading.json", ...],
@@ -30,6 +31,10 @@ public:
     // A JSON file of the content: a regular file of bounded size. Any fault of the text is one
     // error line naming the file, where and what, never the text itself.
     static bool ReadJsonFile(const std::string& path, Json& out, std::string& error);
+    // The same from the text alone, passing over any cooked form.
+    static bool ReadJsonText(const std::string& path, Json& out, std::string& error);
+    // The build's cooked form of `path` when it has a good one; a damaged one is one warning.
+    static bool OpenCooked(const std::string& path, CookedDocument& out);
     static bool ParseJson(std::string_view text, const std::string& file, Json& out, std::string& error);
     static bool ReadBuildList(BuildList& out, std::string& error);
     // Points the world's scene loading at the build list.
@@ -37,6 +42,9 @@ public:
 
     static bool BuildScene(World& world, const std::string& path, std::string& error);
     static bool BuildSceneJson(World& world, const Json& scene, const std::string& file, std::string& error);
+    // The same straight from a cooked form: the same objects, settings and errors.
+    static bool BuildSceneCooked(World& world, CookedValue scene, const std::string& file,
+                                 std::string& error);
     static Object* Instantiate(World& world, const Prefab& prefab, Transform* parent, std::string& error);
 
     [[nodiscard]] static Json SaveScene(const World& world, const std::string& name);

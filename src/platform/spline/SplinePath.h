@@ -40,6 +40,13 @@ template <class T> struct FieldCodec<SlidingTable<T>> {
         std::copy(items.begin(), items.end(), v.begin());
         return true;
     }
+    static bool ReadCooked(CookedValue c, SlidingTable<T>& v, LoadContext& ctx) {
+        std::vector<T> items;
+        if (!FieldCodec<std::vector<T>>::ReadCooked(c, items, ctx)) return false;
+        v.resize(items.size());
+        std::copy(items.begin(), items.end(), v.begin());
+        return true;
+    }
     static Json Write(const SlidingTable<T>& v, const SaveContext& save) {
         return FieldCodec<std::vector<T>>::Write(std::vector<T>(v.begin(), v.end()), save);
     }

@@ -1,6 +1,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Content.h"
+#include "platform/core/CookedJson.h"
 #include "platform/core/World.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +62,37 @@ struct Typed : Component {
     static void Describe(FieldList<Typed>& f) { f.Add("type", &Typed::type); }
 };
 
+// The setting kinds Holder leaves out.
+struct Kinds : Component {
+    Vec2 at;
+    Quat turn;
+    double fine = 0;
+    std::uint8_t small = 0;
+    int ranged = 0;
+    std::vector<float> weights;
+    std::vector<std::string> names;
+    std::vector<Vec3> points;
+    std::vector<Settings> groups;
+    static void Describe(FieldList<Kinds>& f) {
+        f.Add("at", &Kinds::at)
+            .Add("turn", &Kinds::turn)
+            .Add("fine", &Kinds::fine)
+            .Add("small", &Kinds::small)
+            .AddInRange("ranged", &Kinds::ranged, -3, 3)
+            .Add("weights", &Kinds::weights)
+            .Add("names", &Kinds::names)
+            .Add("points", &Kinds::points)
+            .Add("groups", &Kinds::groups);
+    }
+};
+
 class SceneLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ComponentRegistry::Instance().Register<Holder>("TestHolder");
         ComponentRegistry::Instance().Register<Pointer>("TestPointer");
         ComponentRegistry::Instance().Register<Typed>("TestTyped");
+        ComponentRegistry::Instance().Register<Kinds>("TestKinds");
         dir_ = std::filesystem::temp_directory_path() /
                ("rimeway-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -84,6 +110,19 @@ protected:
     bool Load(const std::string& text, std::string& error) {
         Write("scene.json", text);
         return SceneLoader::BuildScene(world, (dir_ / "scene.json").string(), error);
+    }
+    // Builds `text` into `into` from its cooked form, under the same file name as Load; false
+    // with no error when the text does not even parse.
+    bool LoadCooked(const std::string& text, World& into, std::string& error) {
+        std::string source = (dir_ / "scene.json").string(), cooked = source + ".cooked";
+        Write("scene.json", text);
+        Json values;
+        if (!SceneLoader::ParseJson(text, source, values, error)) return false;
+        EXPECT_TRUE(CookedJson::Write(source, values, cooked, error)) << error;
+        CookedDocument form;
+        EXPECT_EQ(CookedJson::Open(source, cooked, form, error), CookedJson::Outcome::Read) << error;
+        error.clear();
+        return SceneLoader::BuildSceneCooked(into, form.Root(), source, error);
     }
 
     std::filesystem::path dir_;
@@ -157,6 +196,17 @@ TEST_P(SceneErrorTest, NamesFileObjectAndFieldAndLoadsNothing) {
     EXPECT_TRUE(world.SceneRoots().empty()) << "half-loaded scene left objects behind";
 }
 
+TEST_P(SceneErrorTest, TheCookedFormGivesTheSameErrorAndLoadsNothing) {
+    std::string fromValues, fromForm;
+    ASSERT_FALSE(Load(GetParam().scene, fromValues));
+    World other;
+    EXPECT_FALSE(LoadCooked(GetParam().scene, other, fromForm));
+    if (fromForm.empty()) return; // the text does not parse: it has no form to read
+    EXPECT_EQ(fromForm, fromValues);
+    other.Frame(1.0f / 60);
+    EXPECT_TRUE(other.SceneRoots().empty()) << "half-loaded scene left objects behind";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneErrorTest,
     ::testing::Values(
@@ -201,7 +251,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "expected an array of 3 numbers"},
         ErrorCase{"MissingTemplate", R"({"objects": [{"name": "A", "prefab": "prefabs/none.json"}]})",
                   "none.json: cannot read the file"},
-        ErrorCase{"MalformedJson", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "line 2, column"}),
+        ErrorCase{"MalformedJson", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "line 2, column"},
+        ErrorCase{"UnknownSceneKey", R"({"objets": []})", "field 'objets': unknown key"},
+        ErrorCase{"ObjectsNotAnArray", R"({"objects": {}})", "field 'objects': expected an array of objects"},
+        ErrorCase{"ComponentWithoutType",
+                  R"({"objects": [{"name": "A", "components": [{"enabled": true}]}]})",
+                  "a component needs a \"type\""},
+        ErrorCase{"ChildrenNotAnArray", R"({"objects": [{"name": "A", "children": {}}]})",
+                  "field 'children': expected an array"},
+        ErrorCase{"FloatOutOfRange",
+                  R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "speed": 1e300}]}]})",
+                  "a number beyond the range of a float"},
+        ErrorCase{"NegativeForUnsigned",
+                  R"({"objects": [{"name": "A", "components": [{"type": "TestKinds", "small": -1}]}]})",
+                  "field 'small': expected an integer from 0 to 255"},
+        ErrorCase{"BeyondRange",
+                  R"({"objects": [{"name": "A", "components": [{"type": "TestKinds", "ranged": 4}]}]})",
+                  "field 'ranged': expected an integer from -3 to 3"},
+        ErrorCase{
+            "BadListElement",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestKinds", "points": [[1, 2, 3], [1, 2]]}]}]})",
+            "field 'points[1]': expected an array of 3 numbers"},
+        ErrorCase{
+            "BadNestedListElement",
+            R"({"objects": [{"name": "A", "components": [{"type": "TestKinds", "groups": [{"count": 1}, {"cont": 1}]}]}]})",
+            "field 'groups[1].cont': unknown field"},
+        ErrorCase{"EnabledNotABool",
+                  R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "enabled": 1}]}]})",
+                  "field 'enabled': expected true or false"},
+        ErrorCase{"BadLayer", R"({"objects": [{"name": "A", "layer": 32}]})", "a layer is 0 to 31"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 TEST_F(SceneLoaderTest, InstantiateCopiesSettingsAndRemapsInnerReferences) {
@@ -265,6 +343,47 @@ TEST_F(SceneLoaderTest, SavedSceneLeavesOutChildrenWhoseDestructionIsPending) {
     Json saved = SceneLoader::SaveScene(world, "t");
     ASSERT_EQ(saved["objects"][0]["children"].size(), 1u);
     EXPECT_EQ(saved["objects"][0]["children"][0]["name"], "Kept");
+}
+
+// Each scene built from its values and from its cooked form: the same objects and settings.
+TEST_F(SceneLoaderTest, TheCookedFormBuildsWhatTheValuesBuild) {
+    const char* scenes[] = {
+        // every object key, every setting kind of Holder, references both ways
+        R"({"name": "t", "objects": [
+            {"name": "Road", "layer": 8, "tag": "Player", "active": false, "position": [1, 2.5, -3],
+             "rotation": [10, 90, -45], "scale": [2, 2, 1],
+             "components": [{"type": "TestHolder", "enabled": false, "sensitivity": 4, "speed": 0.25, "flag": true,
+                             "label": "x\u00e9", "offset": [0, 1, 0], "color": [1, 0, 0], "kind": 1,
+                             "target": {"ref": "Other/Child"}, "piece": "prefabs/piece.json",
+                             "settings": {"count": 2, "items": [{"ref": "Other"}, null]}}],
+             "children": [{"name": "Anchor", "active": true, "children": [{"name": "Deeper"}]}]},
+            {"name": "Other", "children": [{"name": "Child",
+             "components": [{"type": "TestPointer", "holder": {"ref": "Road"}}]}]}]})",
+        // the other kinds, numbers of every type where a float or an integer goes
+        R"({"objects": [{"name": "K", "components": [{"type": "TestKinds", "at": [1, -2.5], "turn": [0, 45, 0],
+            "fine": 0.1, "small": 255, "ranged": -3, "weights": [1, 2.0, -0.5, 0], "names": ["a", ""],
+            "points": [[1, 2, 3], [4.5, 5, 6]], "groups": [{"count": 3, "items": []}, {"count": 2.0}]},
+            {"type": "TestHolder", "sensitivity": 3.0, "speed": 2, "color": [0.5, 0.5, 0.5, 0.25]},
+            {"component": "TestTyped", "type": 1}]}]})",
+        // templates, renamed and with their settings overridden, and no name at all
+        R"({"objects": [{"prefab": "prefabs/piece.json", "name": "P1", "position": [0, 0, 5]},
+                        {"name": "Holder", "children": [{"prefab": "prefabs/piece.json",
+                         "components": [{"type": "TestKinds", "names": ["extra"]}]}]},
+                        {"layer": 0}]})",
+        R"({"objects": []})",
+    };
+    for (const char* scene : scenes) {
+        SCOPED_TRACE(scene);
+        World fromValues, fromForm;
+        std::string error;
+        Json values;
+        ASSERT_TRUE(SceneLoader::ParseJson(scene, "scene.json", values, error)) << error;
+        ASSERT_TRUE(SceneLoader::BuildSceneJson(fromValues, values, "scene.json", error)) << error;
+        ASSERT_TRUE(LoadCooked(scene, fromForm, error)) << error;
+        Json expected = SceneLoader::SaveScene(fromValues, "t");
+        EXPECT_EQ(expected["objects"].size(), values["objects"].size());
+        EXPECT_EQ(SceneLoader::SaveScene(fromForm, "t").dump(), expected.dump());
+    }
 }
 
 } // namespace
