@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/sequence/Invoker.h"
 #include "track/ContentValidator.h"
@@ -16,6 +17,14 @@
 namespace {
 
 constexpr int kPanels = 5;
+
+// Nothing behind the eye is drawn: a fragment all of whose box is behind the camera's plane.
+bool Behind(const Engine::Camera& camera, const Engine::Collider& collider) {
+    const Engine::Transform& eye = camera.transform();
+    Engine::Bounds box = collider.bounds();
+    float radius = box.extents.Length();
+    return Vec3::Dot(box.center - eye.position(), eye.forward()) < -radius;
+}
 
 // The lowest height of panel i's band; panel 0 reaches down for ever, panel 4 up.
 float BandFloor(int i) {
@@ -96,18 +105,22 @@ void EndingMultiplier::FixedUpdate() {
 }
 
 // Glass lying on the road would otherwise keep touching it and its neighbours at every step
-// until the level ends, for no change anyone could see.
+// until the level ends, for no change anyone could see; glass the camera has passed, the same
+// wherever it falls.
 void EndingMultiplier::FreezeSettled() {
     float dt = world().time().fixedDeltaTime;
+    const Engine::Camera* eye = camera_.Get();
     bool anyLoose = false;
     for (int k = 0; k < falling_->childCount(); ++k) {
-        auto* body = falling_->GetChild(k)->object().GetComponent<Engine::Rigidbody>();
+        Engine::Object& piece = falling_->GetChild(k)->object();
+        auto* body = piece.GetComponent<Engine::Rigidbody>();
         if (!body || body->isKinematic()) continue;
         float& still = stillFor_[static_cast<size_t>(k)];
         bool slow = body->velocity().SqrLength() < kSettleSpeed * kSettleSpeed &&
                     body->angularVelocity().SqrLength() < kSettleTurn * kSettleTurn;
         still = slow ? still + dt : 0;
-        if (still >= kSettleSeconds)
+        const auto* collider = piece.GetComponent<Engine::Collider>();
+        if (still >= kSettleSeconds || (eye && collider && Behind(*eye, *collider)))
             body->SetKinematic(true);
         else
             anyLoose = true;
@@ -166,6 +179,7 @@ void EndingMultiplier::Shatter(int index) {
         if (auto* body = piece.GetComponent<Engine::Rigidbody>()) body->SetKinematic(false);
     }
     falling_ = fragments;
+    camera_ = Engine::WeakRef(Engine::Camera::Main(world()));
     stillFor_.assign(static_cast<size_t>(fragments->childCount()), 0.0f);
 }
 

@@ -3,12 +3,17 @@
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Rgba.h"
+#include "platform/core/Weak.h"
 #include "platform/render/Material.h"
 
 #include <cstdint>
 #include <vector>
 
 class ContentReport;
+
+namespace Engine {
+class Camera;
+} // namespace Engine
 
 // The wall of five glass panels at the end of the course, which sets the level's coin
 // multiplier. It acts for the player alone: from the player's win on, the first frame in which
@@ -21,7 +26,8 @@ class ContentReport;
 // panel carries a renderer for the pane; its child 0 is hidden when it breaks and its child 1
 // holds the fragments, each with a renderer, a collider and a rigid body that start hidden,
 // without collision and kinematic, and fall freely once the panel breaks. A fragment that has
-// lain still for kSettleSeconds is frozen (kinematic again) where it lies.
+// lain still for kSettleSeconds, or lies wholly behind the main camera, is frozen (kinematic
+// again) where it is.
 class EndingMultiplier : public Engine::Component {
 public:
     Engine::Weak<Engine::Object> player;
@@ -58,4 +64,5 @@ private:
 
     Engine::Transform* falling_ = nullptr; // the broken panel's fragments, until all have settled
     std::vector<float> stillFor_;          // seconds each of them has lain still
+    Engine::Weak<Engine::Camera> camera_;  // the view when the panel broke
 };

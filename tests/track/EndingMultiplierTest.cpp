@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 
 #include "TrackTesting.h"
@@ -191,6 +192,72 @@ TEST_F(EndingMultiplierTest, FragmentsComingToRestOnTheGroundFreezeWhereTheyLieA
         EXPECT_EQ(Piece(1, k).transform().position().y, rest[static_cast<size_t>(k)]) << k;
     EXPECT_LT(Piece(1, 2).transform().position().y, falling - 10);
     EXPECT_FALSE(Piece(1, 2).GetComponent<Engine::Rigidbody>()->isKinematic());
+}
+
+struct CameraCase {
+    const char* name;
+    float z;
+    float yaw; // degrees; 0 looks along +z, the way the skater goes
+    bool frozen;
+};
+
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BehindCameraTest : public EndingMultiplierTest, public ::testing::WithParamInterface<CameraCase> {};
+
+// Glass wholly behind the main camera cannot be seen, so it stops wherever it is, in the air too;
+// glass before the camera, or reaching across its plane, falls on.
+TEST_P(BehindCameraTest, FragmentsBehindTheCameraFreezeWhereTheyAreAndOnesItCanSeeFallOn) {
+    const CameraCase& c = GetParam();
+    Object& eye = world.CreateObject("Eye");
+    eye.tag = "MainCamera";
+    eye.transform().SetPosition({0, 3, c.z});
+    eye.transform().SetRotation(Quat::Euler(0, c.yaw, 0));
+    eye.AddComponent<Engine::Camera>();
+    Cross(2);
+    std::vector<float> before;
+    for (int k = 0; k < kFragments; ++k)
+        before.push_back(Piece(1, k).transform().position().y);
+    Run(0.5f);
+    for (int k = 0; k < kFragments; ++k) {
+        EXPECT_EQ(Piece(1, k).GetComponent<Engine::Rigidbody>()->isKinematic(), c.frozen) << k;
+        float y = Piece(1, k).transform().position().y;
+        if (c.frozen)
+            EXPECT_NEAR(y, before[static_cast<size_t>(k)], 0.01f) << k; // stopped in the air
+        else
+            EXPECT_LT(y, before[static_cast<size_t>(k)] - 0.5f) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, BehindCameraTest,
+    ::testing::Values(CameraCase{"BeforeTheWallLookingAtIt", kWallZ - 10, 0, false},
+                      CameraCase{"PastTheWallLookingOn", kWallZ + 5, 0, true},
+                      CameraCase{"PastTheWallLookingBack", kWallZ + 5, 180, false},
+                      // the glass, 1.5 from its centre to a corner, reaches across the plane
+                      CameraCase{"JustPastTheWall", kWallZ + 1, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fragment is frozen once the camera has left it behind, wherever its fall has taken it by then.
+TEST_F(EndingMultiplierTest, FragmentsTheCameraPassesLaterFreezeThenWhereTheyHaveFallen) {
+    Object& eye = world.CreateObject("Eye");
+    eye.tag = "MainCamera";
+    eye.transform().SetPosition({0, 3, kWallZ - 10});
+    eye.AddComponent<Engine::Camera>();
+    Cross(2);
+    float top = Piece(1, 0).transform().position().y;
+    Run(0.3f);
+    EXPECT_FALSE(Piece(1, 0).GetComponent<Engine::Rigidbody>()->isKinematic());
+    eye.transform().SetPosition({0, 3, kWallZ + 5});
+    Run(2 * kFrame);
+    float fallen = Piece(1, 0).transform().position().y;
+    EXPECT_LT(fallen, top - 0.3f);
+    Run(1);
+    for (int k = 0; k < kFragments; ++k)
+        EXPECT_TRUE(Piece(1, k).GetComponent<Engine::Rigidbody>()->isKinematic()) << k;
+    EXPECT_EQ(Piece(1, 0).transform().position().y, fallen);
 }
 
 TEST_F(EndingMultiplierTest, NothingHappensWhileThePlayerIsShortOfTheWall) {
