@@ -3,6 +3,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/Rigidbody.h"
 
 void PlayerRagdollController::Describe(Engine::FieldList<PlayerRagdollController>& f) {
@@ -18,6 +19,10 @@ void PlayerRagdollController::Start() {
     object().GetComponentsInChildren(shapes);
     for (Engine::Collider* shape : shapes)
         colliders.push_back(Engine::WeakRef(shape));
+    std::vector<Engine::Joint*> links;
+    object().GetComponentsInChildren(links);
+    for (Engine::Joint* link : links)
+        joints.push_back(Engine::WeakRef(link));
 }
 
 void PlayerRagdollController::EnableRagdoll() {
@@ -36,4 +41,6 @@ void PlayerRagdollController::Push() {
 void PlayerRagdollController::EnableRagdollOnEnding(Vec3 force) {
     EnableRagdoll();
     chestRigidbody->SetVelocity(force);
+    for (const auto& link : joints)
+        if (Engine::Joint* j = link.Get()) j->SetSolverIterations(kEndingJointPasses);
 }

@@ -120,6 +120,24 @@ TEST(PlayerRagdoll, ALaunchWithAZeroForceLeavesTheLiveChestAtRest) {
     EXPECT_EQ(rig.chestBody->velocity(), Vec3::Zero());
 }
 
+// A figure launched past the finish spends fewer of the solver's passes on its joints; one that
+// falls in the race keeps the world's.
+TEST(PlayerRagdoll, OnlyALaunchAtTheWallGivesTheJointsFewerSolverPasses) {
+    for (bool ending : {false, true}) {
+        SCOPED_TRACE(ending ? "launched at the wall" : "pushed over in the race");
+        World world;
+        PlayerRig rig(world, {});
+        rig.Frames(1);
+        if (ending)
+            rig.ragdoll->EnableRagdollOnEnding(Vec3::Zero());
+        else
+            rig.ragdoll->Push();
+        ASSERT_EQ(rig.ragdoll->joints.size(), 1u);
+        EXPECT_EQ(rig.head->GetComponent<Engine::CharacterJoint>()->solverIterations(),
+                  ending ? PlayerRagdollController::kEndingJointPasses : 0);
+    }
+}
+
 // The audio service with only the stride's source, whose one-shots count the strides played.
 Engine::AudioSource& StrideAudio(World& world) {
     Object& root = world.CreateObject("AudioManager");

@@ -21,6 +21,11 @@ void Joint::SetAxis(Vec3 axis) {
     SettingsChanged();
 }
 
+void Joint::SetSolverIterations(int iterations) {
+    solverIterations_ = iterations > 0 ? iterations : 0;
+    if (record_) physics_->scene().SetSolverIterations(*this);
+}
+
 void Joint::Awake() {
     physics_ = &world().System<PhysicsWorld>();
 }

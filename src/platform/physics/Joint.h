@@ -30,6 +30,11 @@ public:
     void SetAxis(Vec3 axis);
     [[nodiscard]] bool enableCollision() const { return enableCollision_; }
     [[nodiscard]] JointKind kind() const { return kind_; }
+    // How many of the solver's passes a step spends on this joint; 0, as many as on everything
+    // else. Fewer passes let the joint give a little, for less work. It takes effect at the next
+    // step, and the joint keeps its rest pose.
+    [[nodiscard]] int solverIterations() const { return solverIterations_; }
+    void SetSolverIterations(int iterations);
 
     void Awake() override;
     void OnEnable() override;
@@ -49,6 +54,7 @@ private:
     friend class internal::PhysicsScene;
 
     JointKind kind_;
+    int solverIterations_ = 0;
     PhysicsWorld* physics_ = nullptr;
     internal::JointRecord* record_ = nullptr;
 };

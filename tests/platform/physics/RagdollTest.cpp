@@ -125,4 +125,55 @@ TEST_F(RagdollTest, KinematicBonesWaitOutsideUntilOneCanMoveThenHoldAsBuilt) {
     }
 }
 
+// A heavy weight hung from a light link stretches the joint between them by however much the
+// solver's passes leave uncorrected: given fewer passes it gives more, given as many as the world
+// it is the same to the bit, and given the world's again it draws back to its rest length.
+TEST_F(RagdollTest, AJointGivenFewerSolverPassesGivesMoreAndKeepsItsRestPose) {
+    struct Hung {
+        float gapWhileSet;
+        float gapAfter;
+    };
+    auto hang = [](int passes) {
+        Engine::World w;
+        auto step = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                w.Frame(w.time().fixedDeltaTime);
+        };
+        Object& link = w.CreateObject("link");
+        link.transform().SetPosition({0, 4, 0});
+        link.AddComponent<Rigidbody>().SetMass(1);
+        auto& top = link.AddComponent<HingeJoint>();
+        top.SetAnchor({0, 0.5f, 0});
+        top.SetAxis(Vec3::Forward());
+        Object& weight = w.CreateObject("weight");
+        weight.transform().SetPosition({0, 3, 0});
+        weight.AddComponent<Rigidbody>().SetMass(40);
+        auto& low = weight.AddComponent<HingeJoint>();
+        low.SetConnectedBody(link.GetComponent<Rigidbody>());
+        low.SetAnchor({0, 0.5f, 0});
+        low.SetAxis(Vec3::Forward());
+        auto gap = [&] {
+            return Vec3::Distance(link.transform().TransformPoint({0, -0.5f, 0}),
+                                  weight.transform().TransformPoint({0, 0.5f, 0}));
+        };
+        step(30);
+        top.SetSolverIterations(passes);
+        low.SetSolverIterations(passes);
+        step(30);
+        Hung h{gap(), 0};
+        top.SetSolverIterations(0);
+        low.SetSolverIterations(0);
+        step(120);
+        h.gapAfter = gap();
+        return h;
+    };
+    Hung world = hang(0);
+    Hung same = hang(10); // the world's own number
+    Hung few = hang(1);
+    EXPECT_EQ(same.gapWhileSet, world.gapWhileSet);
+    EXPECT_EQ(same.gapAfter, world.gapAfter);
+    EXPECT_GT(few.gapWhileSet, world.gapWhileSet * 1.5f + 0.001f);
+    EXPECT_NEAR(few.gapAfter, world.gapAfter, 0.002f);
+}
+
 } // namespace

@@ -87,7 +87,16 @@ void PhysicsScene::BuildJoint(JointRecord& record) {
     record.a = a;
     record.b = b;
     record.dirty = false;
+    SetSolverIterations(joint);
     PlaceJoint(record);
+}
+
+void PhysicsScene::SetSolverIterations(Joint& joint) {
+    JointRecord* record = joint.record_;
+    if (!record || !record->constraint) return;
+    // Bullet reads -1 as the world's number.
+    record->constraint->setOverrideNumSolverIterations(joint.solverIterations() > 0 ? joint.solverIterations()
+                                                                                    : -1);
 }
 
 bool PhysicsScene::Held(const BodyRecord& body) const {

@@ -176,6 +176,8 @@ public:
     void Add(Joint& joint);
     void Remove(Joint& joint);
     void Changed(Joint& joint);
+    // Hands the joint's own number of solver passes to its constraint, if built.
+    void SetSolverIterations(Joint& joint);
 
     [[nodiscard]] Vec3 Velocity(const Rigidbody& rigidbody, bool angular);
     void SetVelocity(Rigidbody& rigidbody, Vec3 velocity, bool angular);
