@@ -46,10 +46,50 @@ float ObstacleWatch::Room(const Span* spans, int count, float height, float body
     return least;
 }
 
+namespace {
+
+// The spans that decide the room at any height, sorted by their low ends, which leaves their high
+// ends rising too: a span that lies inside another never leaves less room than the one around it.
+// Returns how many there are, or -1 when there are more spans than `out` holds.
+int OuterSpans(const ObstacleWatch::Span* spans, int count, std::array<ObstacleWatch::Span, kMaxSpans>& out) {
+    if (count > kMaxSpans) return -1;
+    std::array<ObstacleWatch::Span, kMaxSpans> sorted;
+    for (int i = 0; i < count; ++i) {
+        ObstacleWatch::Span s = spans[i];
+        int j = i;
+        for (; j > 0 &&
+               (sorted[j - 1].low > s.low || (sorted[j - 1].low == s.low && sorted[j - 1].high < s.high));
+             --j)
+            sorted[j] = sorted[j - 1];
+        sorted[j] = s;
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (kept == 0 || sorted[i].high > out[kept - 1].high) out[kept++] = sorted[i];
+    return kept;
+}
+
+} // namespace
+
 float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
     constexpr float kStep = 0.05f;
     constexpr size_t kHeights = 128; // more than the band holds steps of kStep
-    auto room = [&](float h) { return Room(spans, count, h, bodyHeight); };
+    std::array<Span, kMaxSpans> outer;
+    int n = OuterSpans(spans, count, outer);
+    // Climbing the band, the room to the outer spans falls towards the first one not below the
+    // skater and rises past it: that one and the one before decide it, and the first one moves
+    // only up as the height does. Each height's room is the least of the same terms as Room's.
+    int next = 0;
+    auto room = [&](float h) {
+        if (n < 0) return Room(spans, count, h, bodyHeight);
+        auto term = [&](int i) { return std::max(outer[i].low - (h + bodyHeight), h - outer[i].high); };
+        while (next < n && outer[next].low - (h + bodyHeight) < h - outer[next].high)
+            ++next;
+        float least = std::numeric_limits<float>::infinity();
+        if (next > 0) least = std::min(least, term(next - 1));
+        if (next < n) least = std::min(least, term(next));
+        return least;
+    };
     // Each height's room is worked out once and read by both passes.
     std::array<float, kHeights> rooms;
     size_t heights = 0;

@@ -18,8 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,6 +227,71 @@ TEST(ObstacleWatchClearHeight, GoesOverOrUnderWhicheverLeavesRoomAndStaysNearest
         EXPECT_GE(h, c.lowest - 1e-3f) << c.what;
         EXPECT_LE(h, c.highest + 1e-3f) << c.what;
     }
+}
+
+// The height by its definition: every height of the band measured against every span.
+float ClearHeightByEveryRoom(const std::vector<ObstacleWatch::Span>& spans, float current) {
+    const int count = static_cast<int>(spans.size());
+    std::vector<float> rooms;
+    float best = -std::numeric_limits<float>::infinity();
+    for (float h = ObstacleWatch::kLowestRoad; h <= ObstacleWatch::kHighestRoad + 1e-4f; h += 0.05f) {
+        rooms.push_back(ObstacleWatch::Room(spans.data(), count, h, 1.6f));
+        best = std::max(best, rooms.back());
+    }
+    float enough = std::min(best, 0.7f), chosen = current, nearest = std::numeric_limits<float>::infinity();
+    float h = ObstacleWatch::kLowestRoad;
+    for (size_t i = 0; i < rooms.size(); ++i, h += 0.05f)
+        if (rooms[i] >= enough - 1e-4f && std::abs(h - current) < nearest) {
+            nearest = std::abs(h - current);
+            chosen = h;
+        }
+    return chosen;
+}
+
+// Swings sampled at many moments: spans of one size sliding, spans inside others, repeats, ties.
+TEST(ObstacleWatchClearHeight, PicksTheHeightThatEveryHeightsRoomAgainstEverySpanPicks) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(-2, 8), size(0.05f, 4), current(0, 6);
+    int roomy = 0, tight = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<ObstacleWatch::Span> spans;
+        int count = static_cast<int>(random() % 49);
+        float slide = size(random);
+        for (int i = 0; i < count; ++i) {
+            float low = at(random);
+            switch (random() % 4) {
+            case 0:
+                spans.push_back({low, low + slide});
+                break; // one shape moving
+            case 1:
+                spans.push_back({low, low + size(random)});
+                break; // any span
+            case 2:
+                if (!spans.empty()) {
+                    spans.push_back(spans[random() % spans.size()]);
+                    break;
+                }
+                [[fallthrough]];
+            default: // inside or around one already there, or sharing an end with it
+                if (spans.empty()) {
+                    spans.push_back({low, low + 1});
+                    break;
+                }
+                ObstacleWatch::Span s = spans[random() % spans.size()];
+                float d = size(random) * 0.2f;
+                spans.push_back(random() % 2 ? ObstacleWatch::Span{s.low + d, s.high}
+                                             : ObstacleWatch::Span{s.low - d, s.high + d});
+            }
+        }
+        float now = current(random);
+        float expected = ClearHeightByEveryRoom(spans, now);
+        float got = ObstacleWatch::ClearHeight(spans.data(), count, now, 1.6f);
+        ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(expected)) << "round " << round;
+        ++(ObstacleWatch::Room(spans.data(), count, expected, 1.6f) >= 0.7f ? roomy : tight);
+    }
+    // The rounds met both outcomes: a height with room enough, and the roomiest of tight ones.
+    EXPECT_GT(roomy, 300);
+    EXPECT_GT(tight, 300);
 }
 
 TEST_F(BotTest, OnTheFirstLevelItGetsPastEveryObstacleInViewAndReachesTheWall) {
