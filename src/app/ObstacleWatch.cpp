@@ -233,6 +233,24 @@ void ObstacleWatch::Look(const PlayerController& player) {
     wasAlive_ = player.isAlive;
 }
 
+// A read of a collider's bounds first brings physics up to date with whatever changed in the
+// scene, then that collider with what moved it. The look's first read does the first for the
+// scene; after it, a collider that has not moved, changed layer or left the world since its last
+// read would be read for nothing, so its last bounds stand in. A mesh may change shape in place.
+Engine::Bounds ObstacleWatch::Bounds(SeenObstacle& seen, const Engine::Collider& collider, bool& firstRead) {
+    unsigned changes = collider.transform().changeCount();
+    int layer = collider.object().layer;
+    bool enabled = collider.enabled();
+    if (!firstRead && seen.held && enabled && changes == seen.changes && layer == seen.layer)
+        return seen.bounds;
+    firstRead = false;
+    seen.bounds = collider.bounds();
+    seen.changes = changes;
+    seen.layer = layer;
+    seen.held = enabled && collider.shape() != Engine::ColliderShape::Mesh;
+    return seen.bounds;
+}
+
 void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
     double now = world_.time().time;
     scene_.Index();
@@ -242,6 +260,7 @@ void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
         seen_.assign(obstacles.size(), {});
     }
     fresh_.clear();
+    bool firstRead = true;
     for (size_t i = 0; i < seen_.size(); ++i) {
         SeenObstacle& seen = seen_[i];
         Obstacle* obstacle = obstacles[i].Get();
@@ -253,6 +272,7 @@ void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
             collider = obstacle->object().GetComponent<Engine::Collider>();
             seen.collider = Engine::WeakRef(collider);
             seen.watched = -1;
+            seen.held = false;
         }
         if (!collider) continue;
         Watched* known = nullptr;
@@ -266,7 +286,7 @@ void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
                 seen.watched = static_cast<int>(it - watched_.begin());
             }
         }
-        Engine::Bounds b = collider->bounds();
+        Engine::Bounds b = Bounds(seen, *collider, firstRead);
         if (!known) {
             if (!collider->enabled() || !scene_.InView(b.center)) continue;
             // Two obstacles sharing a collider are one thing to watch.

@@ -81,6 +81,12 @@ private:
     struct SeenObstacle {
         Engine::Weak<Engine::Collider> collider; // its first collider when last asked
         int watched = -1;                        // its entry in watched_, once known
+        // Its bounds as last read, and its transform's change count and layer then; `held` while
+        // they can stand for a read, which syncs nothing for a collider that has not moved.
+        Engine::Bounds bounds;
+        unsigned changes = 0;
+        int layer = 0;
+        bool held = false;
     };
     // A newly seen obstacle waiting for this look's others, to be watched in scene order.
     struct Fresh {
@@ -90,6 +96,8 @@ private:
     };
 
     void LookAtObstacles(const PlayerController& player);
+    [[nodiscard]] static Engine::Bounds Bounds(SeenObstacle& seen, const Engine::Collider& collider,
+                                               bool& firstRead);
     void Observe(Watched& w, const Engine::Bounds& b, double now);
     // Where the obstacle will be at game time t, as far as its rhythm is known.
     [[nodiscard]] bool Predict(const Watched& w, double t, Engine::Bounds& out) const;

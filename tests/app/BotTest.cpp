@@ -202,6 +202,38 @@ TEST_F(BotTest, AnObstacleThatComesUpAfterItsFirstLooksIsWatchedAndPassed) {
         << watched[0];
 }
 
+// The bot reads an obstacle's place off physics only when it has moved; one moved by hand while
+// in view, behind another that the bot looks at first, is recorded where it went.
+TEST_F(BotTest, AnObstacleMovedWhileInViewIsRecordedWhereItWent) {
+    std::string path = ::testing::TempDir() + "bot-moved-obstacle.trace";
+    std::string error;
+    ASSERT_TRUE(world.trace().Open(path, error)) << error;
+    WithoutCourse();
+    RunUntilStarted();
+    auto* player = world.FindObjectOfType<PlayerController>();
+    float x = player->transform().position().x, z = player->transform().position().z;
+    Object* bars[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        bars[i] = &world.CreateObject(i == 0 ? "StillBar" : "MovedBar");
+        bars[i]->transform().SetPosition({x + (i == 0 ? 8.0f : 0.0f), 2.5f, z + 24});
+        bars[i]->AddComponent<Engine::BoxCollider>().SetSize({3, 1, 1});
+        bars[i]->AddComponent<Obstacle>();
+    }
+    Frames(20);
+    bars[1]->transform().SetPosition({x, 2.5f, z + 30});
+    for (int i = 0; i < 10 * 60 && player->transform().position().z < z + 35; ++i)
+        world.Frame(kFrame);
+    world.trace().Close();
+
+    std::ifstream in(path);
+    std::string line, moved;
+    while (std::getline(in, line))
+        if (line.find("\"k\":\"bot\",\"obstacle\"") != std::string::npos &&
+            line.find("\"z\":" + std::to_string(static_cast<int>(z + 24))) == std::string::npos)
+            moved = line;
+    EXPECT_NE(moved.find("\"z\":" + std::to_string(static_cast<int>(z + 30))), std::string::npos) << moved;
+}
+
 // Heights of the road for one obstacle shape, the skater standing 1.6 tall on it.
 struct ClearCase {
     const char* what;
