@@ -282,6 +282,15 @@ float ClearHeightByEveryRoom(const std::vector<ObstacleWatch::Span>& spans, floa
 
 // Swings sampled at many moments: spans of one size sliding, spans inside others, repeats, ties.
 TEST(ObstacleWatchClearHeight, PicksTheHeightThatEveryHeightsRoomAgainstEverySpanPicks) {
+    // Room just short of enough at one height and a little more a step above, both within a
+    // hair of enough: the nearer one is picked, as nothing has room enough.
+    float h1 = ObstacleWatch::kLowestRoad;
+    for (int i = 0; i < 54; ++i)
+        h1 += 0.05f;
+    const std::vector<ObstacleWatch::Span> shy = {{-100, h1 - 0.69988f}, {h1 + 0.05f + 1.6f + 0.69997f, 100}};
+    EXPECT_EQ(ObstacleWatch::ClearHeight(shy.data(), 2, h1 - 0.01f, 1.6f), h1);
+    EXPECT_EQ(ClearHeightByEveryRoom(shy, h1 - 0.01f), h1);
+
     std::mt19937 random(7);
     std::uniform_real_distribution<float> at(-2, 8), size(0.05f, 4), current(0, 6);
     int roomy = 0, tight = 0;
@@ -315,7 +324,10 @@ TEST(ObstacleWatchClearHeight, PicksTheHeightThatEveryHeightsRoomAgainstEverySpa
                                              : ObstacleWatch::Span{s.low - d, s.high + d});
             }
         }
-        float now = current(random);
+        // Also halfway between two of the heights measured, where the nearer one is a tie.
+        float now = round % 3
+                        ? current(random)
+                        : ObstacleWatch::kLowestRoad + 0.05f * static_cast<float>(random() % 108) + 0.025f;
         float expected = ClearHeightByEveryRoom(spans, now);
         float got = ObstacleWatch::ClearHeight(spans.data(), count, now, 1.6f);
         ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(expected)) << "round " << round;
