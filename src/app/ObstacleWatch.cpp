@@ -71,65 +71,14 @@ int OuterSpans(const ObstacleWatch::Span* spans, int count, std::array<ObstacleW
 
 } // namespace
 
-namespace {
-
-constexpr float kStep = 0.05f;   // between the heights of the band that are measured
-constexpr size_t kHeights = 128; // more than the band holds steps of kStep
-struct BandHeights {
-    std::array<float, kHeights> at;
-    size_t count = 0;
-};
-
-// The heights measured, each the one below plus a step, as the climb up the band makes them.
-const BandHeights& Band() {
-    static const BandHeights band = [] {
-        BandHeights b;
-        for (float h = ObstacleWatch::kLowestRoad;
-             h <= ObstacleWatch::kHighestRoad + 1e-4f && b.count < kHeights; h += kStep)
-            b.at[b.count++] = h;
-        return b;
-    }();
-    return band;
-}
-
-} // namespace
-
 float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
-    const BandHeights& band = Band();
+    constexpr float kStep = 0.05f;
+    constexpr size_t kHeights = 128; // more than the band holds steps of kStep
     std::array<Span, kMaxSpans> outer;
     int n = OuterSpans(spans, count, outer);
-    auto roomAt = [&](float h) {
-        return n < 0 ? Room(spans, count, h, bodyHeight) : Room(outer.data(), n, h, bodyHeight);
-    };
-
-    // Nearest first, as most looks find room enough within a step or two. The heights are met in
-    // order of their distance from `current`, the lower first among equals, which is the order in
-    // which the climb below prefers them; the first roomy one is the answer once it is sure that
-    // room enough is what the climb would ask for.
-    size_t above = static_cast<size_t>(
-        std::lower_bound(band.at.begin(), band.at.begin() + band.count, current) - band.at.begin());
-    size_t below = above; // the next one below is at below - 1
-    auto distance = [&](size_t i) { return std::abs(band.at[i] - current); };
-    size_t found = kHeights;
-    float foundDistance = 0;
-    bool sure = false;
-    while (below > 0 || above < band.count) {
-        size_t i = (above >= band.count || (below > 0 && distance(below - 1) <= distance(above))) ? --below
-                                                                                                  : above++;
-        float d = distance(i);
-        if (found < kHeights && d > foundDistance) break;
-        float room = roomAt(band.at[i]);
-        if (room < kRoomy - 1e-4f) continue;
-        if (found == kHeights || i < found) found = i;
-        foundDistance = d;
-        sure = sure || room >= kRoomy;
-    }
-    if (sure) return band.at[found];
-
-    // The climb up the band: its room at every height, then the nearest of those with the most.
-    // The room at each height is the least of the same terms as Room's: climbing, it falls towards
-    // the first outer span not below the skater and rises past it, so that one and the one before
-    // decide it, and the first one moves only up.
+    // Climbing the band, the room to the outer spans falls towards the first one not below the
+    // skater and rises past it: that one and the one before decide it, and the first one moves
+    // only up as the height does. Each height's room is the least of the same terms as Room's.
     int next = 0;
     auto room = [&](float h) {
         if (n < 0) return Room(spans, count, h, bodyHeight);
@@ -141,19 +90,22 @@ float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, fl
         if (next < n) least = std::min(least, term(next));
         return least;
     };
+    // Each height's room is worked out once and read by both passes.
     std::array<float, kHeights> rooms;
+    size_t heights = 0;
     float best = -std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < band.count; ++i) {
-        rooms[i] = room(band.at[i]);
-        best = std::max(best, rooms[i]);
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f && heights < kHeights; h += kStep) {
+        rooms[heights] = room(h);
+        best = std::max(best, rooms[heights++]);
     }
     float enough = std::min(best, kRoomy);
     float chosen = current, nearest = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < band.count; ++i) {
+    float h = kLowestRoad;
+    for (size_t i = 0; i < heights; ++i, h += kStep) {
         if (rooms[i] < enough - 1e-4f) continue;
-        if (std::abs(band.at[i] - current) < nearest) {
-            nearest = std::abs(band.at[i] - current);
-            chosen = band.at[i];
+        if (std::abs(h - current) < nearest) {
+            nearest = std::abs(h - current);
+            chosen = h;
         }
     }
     return chosen;
