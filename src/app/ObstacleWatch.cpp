@@ -7,7 +7,9 @@
 #include "track/Obstacle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -21,7 +23,7 @@ constexpr float kFrontLead = 4;      // the front holds its height from this far
 constexpr float kTimingSlack = 0.3f; // seconds either side of a crossing of something that moves
 // and this share of the time to it more: the skater's speed changes with the road it is laid
 constexpr float kTimingDrift = 0.12f;
-constexpr int kMaxSpans = 48;
+constexpr int kMaxSpans = ObstacleWatch::kMaxSpans;
 
 } // namespace
 
@@ -71,9 +73,8 @@ int OuterSpans(const ObstacleWatch::Span* spans, int count, std::array<ObstacleW
 
 } // namespace
 
-float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
+void ObstacleWatch::MeasureRooms(const Span* spans, int count, float bodyHeight, Rooms& out) {
     constexpr float kStep = 0.05f;
-    constexpr size_t kHeights = 128; // more than the band holds steps of kStep
     std::array<Span, kMaxSpans> outer;
     int n = OuterSpans(spans, count, outer);
     // Climbing the band, the room to the outer spans falls towards the first one not below the
@@ -90,25 +91,47 @@ float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, fl
         if (next < n) least = std::min(least, term(next));
         return least;
     };
-    // Each height's room is worked out once and read by both passes.
-    std::array<float, kHeights> rooms;
-    size_t heights = 0;
-    float best = -std::numeric_limits<float>::infinity();
-    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f && heights < kHeights; h += kStep) {
-        rooms[heights] = room(h);
-        best = std::max(best, rooms[heights++]);
+    out.count = 0;
+    out.best = -std::numeric_limits<float>::infinity();
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f && out.count < out.at.size(); h += kStep) {
+        out.height[out.count] = h;
+        out.at[out.count] = room(h);
+        out.best = std::max(out.best, out.at[out.count++]);
     }
-    float enough = std::min(best, kRoomy);
+}
+
+float ObstacleWatch::NearestRoomy(const Rooms& rooms, float current) {
+    float enough = std::min(rooms.best, kRoomy);
     float chosen = current, nearest = std::numeric_limits<float>::infinity();
-    float h = kLowestRoad;
-    for (size_t i = 0; i < heights; ++i, h += kStep) {
-        if (rooms[i] < enough - 1e-4f) continue;
-        if (std::abs(h - current) < nearest) {
-            nearest = std::abs(h - current);
-            chosen = h;
+    for (size_t i = 0; i < rooms.count; ++i) {
+        if (rooms.at[i] < enough - 1e-4f) continue;
+        if (std::abs(rooms.height[i] - current) < nearest) {
+            nearest = std::abs(rooms.height[i] - current);
+            chosen = rooms.height[i];
         }
     }
     return chosen;
+}
+
+float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
+    Rooms rooms;
+    MeasureRooms(spans, count, bodyHeight, rooms);
+    return NearestRoomy(rooms, current);
+}
+
+float ObstacleWatch::KeptClearHeight::operator()(const Span* spans, int count, float current,
+                                                 float bodyHeight) {
+    bool same =
+        count == count_ && std::bit_cast<uint32_t>(bodyHeight) == std::bit_cast<uint32_t>(bodyHeight_);
+    for (int i = 0; same && i < count; ++i)
+        same = std::bit_cast<uint64_t>(spans[i]) == std::bit_cast<uint64_t>(spans_[static_cast<size_t>(i)]);
+    if (!same) {
+        std::copy(spans, spans + count, spans_.begin());
+        count_ = count;
+        bodyHeight_ = bodyHeight;
+        MeasureRooms(spans, count, bodyHeight, rooms_);
+    }
+    return NearestRoomy(rooms_, current);
 }
 
 void ObstacleWatch::Observe(Watched& w, const Engine::Bounds& b, double now) {
@@ -204,7 +227,7 @@ float ObstacleWatch::PlanHeight(Watched& w, const PlayerController& player, floa
     // the skater still clears it there, as the front could not reach the other in time.
     if (holdPlan && w.planned && Room(spans.data(), count, w.height, kBodyHeight) >= kHeldRoom)
         return w.height;
-    return ClearHeight(spans.data(), count, current, kBodyHeight);
+    return clearHeight_(spans.data(), count, current, kBodyHeight);
 }
 
 void ObstacleWatch::Record(const Watched& w, bool passed) {

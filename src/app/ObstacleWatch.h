@@ -40,6 +40,32 @@ public:
     // The least room a skater standing `bodyHeight` tall at `height` keeps to the spans.
     [[nodiscard]] static float Room(const Span* spans, int count, float height, float bodyHeight);
 
+    static constexpr int kMaxSpans = 48; // the most spans a plan holds
+
+    // The room at each height of the band, climbing it, and the most of them.
+    struct Rooms {
+        std::array<float, 128> at; // more than the band holds steps
+        std::array<float, 128> height;
+        size_t count = 0;
+        float best = 0;
+    };
+    static void MeasureRooms(const Span* spans, int count, float bodyHeight, Rooms& out);
+    // The height nearest `current` among those with the most room, or room enough.
+    [[nodiscard]] static float NearestRoomy(const Rooms& rooms, float current);
+
+    // ClearHeight that measures the rooms again only when the spans (at most kMaxSpans) or the
+    // skater differ from the last call's: most looks plan past something that stands still.
+    class KeptClearHeight {
+    public:
+        [[nodiscard]] float operator()(const Span* spans, int count, float current, float bodyHeight);
+
+    private:
+        std::array<Span, kMaxSpans> spans_;
+        int count_ = -1;
+        float bodyHeight_ = 0;
+        Rooms rooms_;
+    };
+
     ObstacleWatch(Engine::World& world, BotScene& scene);
 
     // One look a frame at what is in view and at the skater.
@@ -116,4 +142,5 @@ private:
     double lastPlayerTime_ = -1;
     float speed_ = 12.5f; // the skater's speed along the course as seen, units per second
     bool wasAlive_ = false;
+    KeptClearHeight clearHeight_;
 };

@@ -338,6 +338,33 @@ TEST(ObstacleWatchClearHeight, PicksTheHeightThatEveryHeightsRoomAgainstEverySpa
     EXPECT_GT(tight, 300);
 }
 
+// Kept rooms answer as a fresh climb does, bit for bit, whatever changes from call to call.
+TEST(ObstacleWatchClearHeight, KeptRoomsAnswerAsAFreshClimbWhateverChanges) {
+    using Spans = std::vector<ObstacleWatch::Span>;
+    struct Call {
+        Spans spans;
+        float current, body;
+    };
+    const Call calls[] = {
+        {{{2.0f, 2.6f}}, 5.0f, 1.6f},
+        {{{2.0f, 2.6f}}, 1.0f, 1.6f},               // only the front's height moves
+        {{{2.0f, 2.7f}}, 1.0f, 1.6f},               // the span moves
+        {{{2.0f, 2.7f}}, 1.0f, 2.4f},               // a taller skater
+        {{{2.0f, 2.7f}, {4.4f, 5.2f}}, 1.0f, 2.4f}, // one more span
+        {{{2.0f, 2.7f}}, 1.0f, 2.4f},               // and one fewer
+        {{}, 3.1f, 1.6f},
+        {{{-0.0f, 0.9f}}, 3.1f, 1.6f},
+        {{{0.0f, 0.9f}}, 3.1f, 1.6f},
+    };
+    ObstacleWatch::KeptClearHeight kept;
+    for (const Call& c : calls) {
+        int count = static_cast<int>(c.spans.size());
+        float fresh = ObstacleWatch::ClearHeight(c.spans.data(), count, c.current, c.body);
+        EXPECT_EQ(std::bit_cast<uint32_t>(kept(c.spans.data(), count, c.current, c.body)),
+                  std::bit_cast<uint32_t>(fresh));
+    }
+}
+
 TEST_F(BotTest, OnTheFirstLevelItGetsPastEveryObstacleInViewAndReachesTheWall) {
     RunUntilStarted();
     int passed = 0;
