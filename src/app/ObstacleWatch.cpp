@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -91,26 +92,36 @@ void ObstacleWatch::MeasureRooms(const Span* spans, int count, float bodyHeight,
         if (next < n) least = std::min(least, term(next));
         return least;
     };
-    out.count = 0;
-    out.best = -std::numeric_limits<float>::infinity();
-    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f && out.count < out.at.size(); h += kStep) {
-        out.height[out.count] = h;
-        out.at[out.count] = room(h);
-        out.best = std::max(out.best, out.at[out.count++]);
+    std::array<float, std::tuple_size_v<decltype(out.roomy)>> heights, rooms;
+    size_t measured = 0;
+    float best = -std::numeric_limits<float>::infinity();
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f && measured < heights.size(); h += kStep) {
+        heights[measured] = h;
+        rooms[measured] = room(h);
+        best = std::max(best, rooms[measured++]);
     }
+    float enough = std::min(best, kRoomy);
+    out.count = 0;
+    for (size_t i = 0; i < measured; ++i)
+        if (rooms[i] >= enough - 1e-4f) out.roomy[out.count++] = heights[i];
 }
 
 float ObstacleWatch::NearestRoomy(const Rooms& rooms, float current) {
-    float enough = std::min(rooms.best, kRoomy);
-    float chosen = current, nearest = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < rooms.count; ++i) {
-        if (rooms.at[i] < enough - 1e-4f) continue;
-        if (std::abs(rooms.height[i] - current) < nearest) {
-            nearest = std::abs(rooms.height[i] - current);
-            chosen = rooms.height[i];
-        }
+    // The roomy heights climb, so their distance from `current` falls up to the first one at or
+    // above it and rises from there.
+    const float* begin = rooms.roomy.data();
+    const float* end = begin + rooms.count;
+    if (begin == end) return current;
+    auto distance = [current](const float* h) { return std::abs(*h - current); };
+    const float* above = std::lower_bound(begin, end, current);
+    const float* nearest = nullptr;
+    if (above != begin) {
+        nearest = above - 1;
+        while (nearest != begin && distance(nearest - 1) == distance(nearest))
+            --nearest;
     }
-    return chosen;
+    if (above != end && (!nearest || distance(above) < distance(nearest))) nearest = above;
+    return *nearest;
 }
 
 float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {

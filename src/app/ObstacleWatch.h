@@ -42,15 +42,13 @@ public:
 
     static constexpr int kMaxSpans = 48; // the most spans a plan holds
 
-    // The room at each height of the band, climbing it, and the most of them.
+    // The heights of the band, climbing it, that have the most room there is, or room enough.
     struct Rooms {
-        std::array<float, 128> at; // more than the band holds steps
-        std::array<float, 128> height;
+        std::array<float, 128> roomy; // more than the band holds steps
         size_t count = 0;
-        float best = 0;
     };
     static void MeasureRooms(const Span* spans, int count, float bodyHeight, Rooms& out);
-    // The height nearest `current` among those with the most room, or room enough.
+    // The roomy height nearest `current`, the lowest of equally near ones.
     [[nodiscard]] static float NearestRoomy(const Rooms& rooms, float current);
 
     // ClearHeight that measures the rooms again only when the spans (at most kMaxSpans) or the
