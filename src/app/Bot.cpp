@@ -228,7 +228,7 @@ Engine::Button* Bot::EndScreenButton() {
         Engine::Button* button = w.Get();
         if (!BotScene::Present(button)) continue;
         if (shown && !BotScene::SceneOrderBefore(button->object(), shown->object())) continue;
-        if (!button->IsInteractable() || Contains(raceButtons_, button)) continue;
+        if (Contains(raceButtons_, button) || !button->IsInteractable()) continue; // the cheap look first
         auto* rect = button->object().GetComponent<Engine::RectTransform>();
         if (!rect) continue;
         auto r = rect->ScreenRect();

@@ -7,8 +7,11 @@
 #include "track/Obstacle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -21,7 +24,7 @@ constexpr float kFrontLead = 4;      // the front holds its height from this far
 constexpr float kTimingSlack = 0.3f; // seconds either side of a crossing of something that moves
 // and this share of the time to it more: the skater's speed changes with the road it is laid
 constexpr float kTimingDrift = 0.12f;
-constexpr int kMaxSpans = 48;
+constexpr int kMaxSpans = ObstacleWatch::kMaxSpans;
 
 } // namespace
 
@@ -46,29 +49,100 @@ float ObstacleWatch::Room(const Span* spans, int count, float height, float body
     return least;
 }
 
-float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
+namespace {
+
+// The spans that decide the room at any height, sorted by their low ends, which leaves their high
+// ends rising too: a span that lies inside another never leaves less room than the one around it.
+// Returns how many there are, or -1 when there are more spans than `out` holds.
+int OuterSpans(const ObstacleWatch::Span* spans, int count, std::array<ObstacleWatch::Span, kMaxSpans>& out) {
+    if (count > kMaxSpans) return -1;
+    std::array<ObstacleWatch::Span, kMaxSpans> sorted;
+    for (int i = 0; i < count; ++i) {
+        ObstacleWatch::Span s = spans[i];
+        int j = i;
+        for (; j > 0 &&
+               (sorted[j - 1].low > s.low || (sorted[j - 1].low == s.low && sorted[j - 1].high < s.high));
+             --j)
+            sorted[j] = sorted[j - 1];
+        sorted[j] = s;
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (kept == 0 || sorted[i].high > out[kept - 1].high) out[kept++] = sorted[i];
+    return kept;
+}
+
+} // namespace
+
+void ObstacleWatch::MeasureRooms(const Span* spans, int count, float bodyHeight, Rooms& out) {
     constexpr float kStep = 0.05f;
-    constexpr size_t kHeights = 128; // more than the band holds steps of kStep
-    auto room = [&](float h) { return Room(spans, count, h, bodyHeight); };
-    // Each height's room is worked out once and read by both passes.
-    std::array<float, kHeights> rooms;
-    size_t heights = 0;
+    std::array<Span, kMaxSpans> outer;
+    int n = OuterSpans(spans, count, outer);
+    // Climbing the band, the room to the outer spans falls towards the first one not below the
+    // skater and rises past it: that one and the one before decide it, and the first one moves
+    // only up as the height does. Each height's room is the least of the same terms as Room's.
+    int next = 0;
+    auto room = [&](float h) {
+        if (n < 0) return Room(spans, count, h, bodyHeight);
+        auto term = [&](int i) { return std::max(outer[i].low - (h + bodyHeight), h - outer[i].high); };
+        while (next < n && outer[next].low - (h + bodyHeight) < h - outer[next].high)
+            ++next;
+        float least = std::numeric_limits<float>::infinity();
+        if (next > 0) least = std::min(least, term(next - 1));
+        if (next < n) least = std::min(least, term(next));
+        return least;
+    };
+    std::array<float, std::tuple_size_v<decltype(out.roomy)>> heights, rooms;
+    size_t measured = 0;
     float best = -std::numeric_limits<float>::infinity();
-    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f && heights < kHeights; h += kStep) {
-        rooms[heights] = room(h);
-        best = std::max(best, rooms[heights++]);
+    for (float h = kLowestRoad; h <= kHighestRoad + 1e-4f && measured < heights.size(); h += kStep) {
+        heights[measured] = h;
+        rooms[measured] = room(h);
+        best = std::max(best, rooms[measured++]);
     }
     float enough = std::min(best, kRoomy);
-    float chosen = current, nearest = std::numeric_limits<float>::infinity();
-    float h = kLowestRoad;
-    for (size_t i = 0; i < heights; ++i, h += kStep) {
-        if (rooms[i] < enough - 1e-4f) continue;
-        if (std::abs(h - current) < nearest) {
-            nearest = std::abs(h - current);
-            chosen = h;
-        }
+    out.count = 0;
+    for (size_t i = 0; i < measured; ++i)
+        if (rooms[i] >= enough - 1e-4f) out.roomy[out.count++] = heights[i];
+}
+
+float ObstacleWatch::NearestRoomy(const Rooms& rooms, float current) {
+    // The roomy heights climb, so their distance from `current` falls up to the first one at or
+    // above it and rises from there.
+    const float* begin = rooms.roomy.data();
+    const float* end = begin + rooms.count;
+    if (begin == end) return current;
+    auto distance = [current](const float* h) { return std::abs(*h - current); };
+    const float* above = std::lower_bound(begin, end, current);
+    const float* nearest = nullptr;
+    if (above != begin) {
+        nearest = above - 1;
+        while (nearest != begin && distance(nearest - 1) == distance(nearest))
+            --nearest;
     }
-    return chosen;
+    if (above != end && (!nearest || distance(above) < distance(nearest))) nearest = above;
+    return *nearest;
+}
+
+float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, float bodyHeight) {
+    Rooms rooms;
+    MeasureRooms(spans, count, bodyHeight, rooms);
+    return NearestRoomy(rooms, current);
+}
+
+float ObstacleWatch::KeptClearHeight::operator()(const Span* spans, int count, float current,
+                                                 float bodyHeight) {
+    bool same =
+        count == count_ && std::bit_cast<uint32_t>(bodyHeight) == std::bit_cast<uint32_t>(bodyHeight_);
+    for (int i = 0; same && i < count; ++i)
+        same = std::bit_cast<uint64_t>(spans[i]) == std::bit_cast<uint64_t>(spans_[static_cast<size_t>(i)]);
+    if (!same) {
+        std::copy(spans, spans + count, spans_.begin());
+        count_ = count;
+        bodyHeight_ = bodyHeight;
+        MeasureRooms(spans, count, bodyHeight, rooms_);
+    }
+    return NearestRoomy(rooms_, current);
 }
 
 void ObstacleWatch::Observe(Watched& w, const Engine::Bounds& b, double now) {
@@ -164,7 +238,7 @@ float ObstacleWatch::PlanHeight(Watched& w, const PlayerController& player, floa
     // the skater still clears it there, as the front could not reach the other in time.
     if (holdPlan && w.planned && Room(spans.data(), count, w.height, kBodyHeight) >= kHeldRoom)
         return w.height;
-    return ClearHeight(spans.data(), count, current, kBodyHeight);
+    return clearHeight_(spans.data(), count, current, kBodyHeight);
 }
 
 void ObstacleWatch::Record(const Watched& w, bool passed) {
@@ -193,6 +267,24 @@ void ObstacleWatch::Look(const PlayerController& player) {
     wasAlive_ = player.isAlive;
 }
 
+// A read of a collider's bounds first brings physics up to date with whatever changed in the
+// scene, then that collider with what moved it. The look's first read does the first for the
+// scene; after it, a collider that has not moved, changed layer or left the world since its last
+// read would be read for nothing, so its last bounds stand in. A mesh may change shape in place.
+Engine::Bounds ObstacleWatch::Bounds(SeenObstacle& seen, const Engine::Collider& collider, bool& firstRead) {
+    unsigned changes = collider.transform().changeCount();
+    int layer = collider.object().layer;
+    bool enabled = collider.enabled();
+    if (!firstRead && seen.held && enabled && changes == seen.changes && layer == seen.layer)
+        return seen.bounds;
+    firstRead = false;
+    seen.bounds = collider.bounds();
+    seen.changes = changes;
+    seen.layer = layer;
+    seen.held = enabled && collider.shape() != Engine::ColliderShape::Mesh;
+    return seen.bounds;
+}
+
 void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
     double now = world_.time().time;
     scene_.Index();
@@ -202,6 +294,7 @@ void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
         seen_.assign(obstacles.size(), {});
     }
     fresh_.clear();
+    bool firstRead = true;
     for (size_t i = 0; i < seen_.size(); ++i) {
         SeenObstacle& seen = seen_[i];
         Obstacle* obstacle = obstacles[i].Get();
@@ -213,6 +306,7 @@ void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
             collider = obstacle->object().GetComponent<Engine::Collider>();
             seen.collider = Engine::WeakRef(collider);
             seen.watched = -1;
+            seen.held = false;
         }
         if (!collider) continue;
         Watched* known = nullptr;
@@ -226,7 +320,7 @@ void ObstacleWatch::LookAtObstacles(const PlayerController& player) {
                 seen.watched = static_cast<int>(it - watched_.begin());
             }
         }
-        Engine::Bounds b = collider->bounds();
+        Engine::Bounds b = Bounds(seen, *collider, firstRead);
         if (!known) {
             if (!collider->enabled() || !scene_.InView(b.center)) continue;
             // Two obstacles sharing a collider are one thing to watch.

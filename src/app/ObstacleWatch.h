@@ -40,6 +40,30 @@ public:
     // The least room a skater standing `bodyHeight` tall at `height` keeps to the spans.
     [[nodiscard]] static float Room(const Span* spans, int count, float height, float bodyHeight);
 
+    static constexpr int kMaxSpans = 48; // the most spans a plan holds
+
+    // The heights of the band, climbing it, that have the most room there is, or room enough.
+    struct Rooms {
+        std::array<float, 128> roomy; // more than the band holds steps
+        size_t count = 0;
+    };
+    static void MeasureRooms(const Span* spans, int count, float bodyHeight, Rooms& out);
+    // The roomy height nearest `current`, the lowest of equally near ones.
+    [[nodiscard]] static float NearestRoomy(const Rooms& rooms, float current);
+
+    // ClearHeight that measures the rooms again only when the spans (at most kMaxSpans) or the
+    // skater differ from the last call's: most looks plan past something that stands still.
+    class KeptClearHeight {
+    public:
+        [[nodiscard]] float operator()(const Span* spans, int count, float current, float bodyHeight);
+
+    private:
+        std::array<Span, kMaxSpans> spans_;
+        int count_ = -1;
+        float bodyHeight_ = 0;
+        Rooms rooms_;
+    };
+
     ObstacleWatch(Engine::World& world, BotScene& scene);
 
     // One look a frame at what is in view and at the skater.
@@ -81,6 +105,12 @@ private:
     struct SeenObstacle {
         Engine::Weak<Engine::Collider> collider; // its first collider when last asked
         int watched = -1;                        // its entry in watched_, once known
+        // Its bounds as last read, and its transform's change count and layer then; `held` while
+        // they can stand for a read, which syncs nothing for a collider that has not moved.
+        Engine::Bounds bounds;
+        unsigned changes = 0;
+        int layer = 0;
+        bool held = false;
     };
     // A newly seen obstacle waiting for this look's others, to be watched in scene order.
     struct Fresh {
@@ -90,6 +120,8 @@ private:
     };
 
     void LookAtObstacles(const PlayerController& player);
+    [[nodiscard]] static Engine::Bounds Bounds(SeenObstacle& seen, const Engine::Collider& collider,
+                                               bool& firstRead);
     void Observe(Watched& w, const Engine::Bounds& b, double now);
     // Where the obstacle will be at game time t, as far as its rhythm is known.
     [[nodiscard]] bool Predict(const Watched& w, double t, Engine::Bounds& out) const;
@@ -108,4 +140,5 @@ private:
     double lastPlayerTime_ = -1;
     float speed_ = 12.5f; // the skater's speed along the course as seen, units per second
     bool wasAlive_ = false;
+    KeptClearHeight clearHeight_;
 };

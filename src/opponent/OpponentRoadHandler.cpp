@@ -141,12 +141,28 @@ void OpponentRoadHandler::LookAhead() {
     randomDirectionCooldown = 0;
     const Engine::Collider& hit = *hits[0].collider;
     Engine::Bounds b = hit.bounds();
-    if (passing.Get() != &hit) { // a new obstacle: its side is picked at the first sight of it
+    bool fresh = passing.Get() != &hit;
+    if (fresh) { // a new obstacle: its side is picked at the first sight of it
         passing = Engine::WeakRef(&hit);
         passingSide = 0;
     }
-    const Obstacle* obstacle = hit.object().GetComponent<Obstacle>();
-    const WreckingBallMovement* swing = hit.object().GetComponentInParent<WreckingBallMovement>();
+    // What it is stays the same while it is ahead; it is looked up again only if the scene's
+    // hierarchy or the obstacle's components change, or a part found goes.
+    const Engine::Object& owner = hit.object();
+    const Obstacle* obstacle = passingObstacle.Get();
+    const WreckingBallMovement* swing = passingSwing.Get();
+    auto gone = [](const auto& part) {
+        return part.GetUnchecked() && (!part.Get() || part.Get()->destroyed());
+    };
+    if (fresh || partsVersion != world().hierarchyVersion() || partsCount != owner.components().size() ||
+        gone(passingObstacle) || gone(passingSwing)) {
+        obstacle = owner.GetComponent<Obstacle>();
+        swing = owner.GetComponentInParent<WreckingBallMovement>();
+        passingObstacle = Engine::WeakRef(obstacle);
+        passingSwing = Engine::WeakRef(swing);
+        partsVersion = world().hierarchyVersion();
+        partsCount = owner.components().size();
+    }
     bool sweeps = obstacle && obstacle->type == ObstacleType::moving;
     bool swings = swing && swing->swinging() && swing->swinging()->transform().parent();
     if (sweeps || swings) {

@@ -9,11 +9,15 @@
 #include "platform/spline/SplinePath.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 class ContentReport;
 class OpponentController;
+class Obstacle;
 class OpponentRoadVisualizer;
 class RoadParticleHandler;
+class WreckingBallMovement;
 namespace Engine {
 class Collider;
 }
@@ -144,4 +148,10 @@ private:
     // it: picking again each frame dithers about the middle of a roof and meets it head on.
     Engine::Weak<const Engine::Collider> passing;
     int passingSide = 0;
+    // Its Obstacle and the swing it hangs from, if any, as looked up at this hierarchy version
+    // and component count of its object.
+    Engine::Weak<const Obstacle> passingObstacle;
+    Engine::Weak<const WreckingBallMovement> passingSwing;
+    uint64_t partsVersion = 0;
+    size_t partsCount = 0;
 };

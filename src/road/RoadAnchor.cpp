@@ -3,6 +3,9 @@
 #include "platform/core/Object.h"
 #include "platform/spline/SplinePath.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 // Halvings of the path's parameter: far finer than a millimetre on any road the game builds.
 constexpr int kSearchSteps = 24;
@@ -15,12 +18,24 @@ void RoadAnchor::Start() {
 void RoadAnchor::Update() {
     if (!racer) return;
     float z = racer->transform().position().z;
-    overRoad_ = z >= road->PositionAt(0).z && z <= road->PositionAt(1).z;
-    transform().SetPosition(SurfaceAt(*road, z));
+    const Engine::SplinePath& path = *road;
+    // Between physics steps neither the road nor the racer moves: the surface found last holds.
+    if (!found_ || path.rebuildCount() != foundRebuild_ || std::bit_cast<uint32_t>(z) != foundZ_) {
+        Vec3 tail = path.PositionAt(0), front = path.PositionAt(1);
+        overRoad_ = z >= tail.z && z <= front.z;
+        surface_ = SurfaceBetween(path, tail, front, z);
+        found_ = true;
+        foundRebuild_ = path.rebuildCount();
+        foundZ_ = std::bit_cast<uint32_t>(z);
+    }
+    transform().SetPosition(surface_);
 }
 
 Vec3 RoadAnchor::SurfaceAt(const Engine::SplinePath& path, float z) {
-    Vec3 tail = path.PositionAt(0), front = path.PositionAt(1);
+    return SurfaceBetween(path, path.PositionAt(0), path.PositionAt(1), z);
+}
+
+Vec3 RoadAnchor::SurfaceBetween(const Engine::SplinePath& path, Vec3 tail, Vec3 front, float z) {
     if (z <= tail.z) return {tail.x, tail.y, z};
     if (z >= front.z) return {front.x, front.y, z};
     float behind = 0, ahead = 1;

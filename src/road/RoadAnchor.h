@@ -5,6 +5,8 @@
 #include "platform/core/Vec3.h"
 #include "platform/core/Weak.h"
 
+#include <cstdint>
+
 namespace Engine {
 class SplinePath;
 }
@@ -36,6 +38,14 @@ public:
     [[nodiscard]] static Vec3 SurfaceAt(const Engine::SplinePath& path, float z);
 
 private:
+    // SurfaceAt with the path's two ends already read.
+    [[nodiscard]] static Vec3 SurfaceBetween(const Engine::SplinePath& path, Vec3 tail, Vec3 front, float z);
+
     Engine::Weak<Engine::SplinePath> road;
     bool overRoad_ = false;
+    // The surface last found, for the path's rebuild and the racer's z (its bits) it was found at.
+    bool found_ = false;
+    unsigned foundRebuild_ = 0;
+    uint32_t foundZ_ = 0;
+    Vec3 surface_;
 };

@@ -18,8 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +202,38 @@ TEST_F(BotTest, AnObstacleThatComesUpAfterItsFirstLooksIsWatchedAndPassed) {
         << watched[0];
 }
 
+// The bot reads an obstacle's place off physics only when it has moved; one moved by hand while
+// in view, behind another that the bot looks at first, is recorded where it went.
+TEST_F(BotTest, AnObstacleMovedWhileInViewIsRecordedWhereItWent) {
+    std::string path = ::testing::TempDir() + "bot-moved-obstacle.trace";
+    std::string error;
+    ASSERT_TRUE(world.trace().Open(path, error)) << error;
+    WithoutCourse();
+    RunUntilStarted();
+    auto* player = world.FindObjectOfType<PlayerController>();
+    float x = player->transform().position().x, z = player->transform().position().z;
+    Object* bars[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        bars[i] = &world.CreateObject(i == 0 ? "StillBar" : "MovedBar");
+        bars[i]->transform().SetPosition({x + (i == 0 ? 8.0f : 0.0f), 2.5f, z + 24});
+        bars[i]->AddComponent<Engine::BoxCollider>().SetSize({3, 1, 1});
+        bars[i]->AddComponent<Obstacle>();
+    }
+    Frames(20);
+    bars[1]->transform().SetPosition({x, 2.5f, z + 30});
+    for (int i = 0; i < 10 * 60 && player->transform().position().z < z + 35; ++i)
+        world.Frame(kFrame);
+    world.trace().Close();
+
+    std::ifstream in(path);
+    std::string line, moved;
+    while (std::getline(in, line))
+        if (line.find("\"k\":\"bot\",\"obstacle\"") != std::string::npos &&
+            line.find("\"z\":" + std::to_string(static_cast<int>(z + 24))) == std::string::npos)
+            moved = line;
+    EXPECT_NE(moved.find("\"z\":" + std::to_string(static_cast<int>(z + 30))), std::string::npos) << moved;
+}
+
 // Heights of the road for one obstacle shape, the skater standing 1.6 tall on it.
 struct ClearCase {
     const char* what;
@@ -221,6 +258,110 @@ TEST(ObstacleWatchClearHeight, GoesOverOrUnderWhicheverLeavesRoomAndStaysNearest
             ObstacleWatch::ClearHeight(c.spans.data(), static_cast<int>(c.spans.size()), c.current, 1.6f);
         EXPECT_GE(h, c.lowest - 1e-3f) << c.what;
         EXPECT_LE(h, c.highest + 1e-3f) << c.what;
+    }
+}
+
+// The height by its definition: every height of the band measured against every span.
+float ClearHeightByEveryRoom(const std::vector<ObstacleWatch::Span>& spans, float current) {
+    const int count = static_cast<int>(spans.size());
+    std::vector<float> rooms;
+    float best = -std::numeric_limits<float>::infinity();
+    for (float h = ObstacleWatch::kLowestRoad; h <= ObstacleWatch::kHighestRoad + 1e-4f; h += 0.05f) {
+        rooms.push_back(ObstacleWatch::Room(spans.data(), count, h, 1.6f));
+        best = std::max(best, rooms.back());
+    }
+    float enough = std::min(best, 0.7f), chosen = current, nearest = std::numeric_limits<float>::infinity();
+    float h = ObstacleWatch::kLowestRoad;
+    for (size_t i = 0; i < rooms.size(); ++i, h += 0.05f)
+        if (rooms[i] >= enough - 1e-4f && std::abs(h - current) < nearest) {
+            nearest = std::abs(h - current);
+            chosen = h;
+        }
+    return chosen;
+}
+
+// Swings sampled at many moments: spans of one size sliding, spans inside others, repeats, ties.
+TEST(ObstacleWatchClearHeight, PicksTheHeightThatEveryHeightsRoomAgainstEverySpanPicks) {
+    // Room just short of enough at one height and a little more a step above, both within a
+    // hair of enough: the nearer one is picked, as nothing has room enough.
+    float h1 = ObstacleWatch::kLowestRoad;
+    for (int i = 0; i < 54; ++i)
+        h1 += 0.05f;
+    const std::vector<ObstacleWatch::Span> shy = {{-100, h1 - 0.69988f}, {h1 + 0.05f + 1.6f + 0.69997f, 100}};
+    EXPECT_EQ(ObstacleWatch::ClearHeight(shy.data(), 2, h1 - 0.01f, 1.6f), h1);
+    EXPECT_EQ(ClearHeightByEveryRoom(shy, h1 - 0.01f), h1);
+
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(-2, 8), size(0.05f, 4), current(0, 6);
+    int roomy = 0, tight = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<ObstacleWatch::Span> spans;
+        int count = static_cast<int>(random() % 49);
+        float slide = size(random);
+        for (int i = 0; i < count; ++i) {
+            float low = at(random);
+            switch (random() % 4) {
+            case 0:
+                spans.push_back({low, low + slide});
+                break; // one shape moving
+            case 1:
+                spans.push_back({low, low + size(random)});
+                break; // any span
+            case 2:
+                if (!spans.empty()) {
+                    spans.push_back(spans[random() % spans.size()]);
+                    break;
+                }
+                [[fallthrough]];
+            default: // inside or around one already there, or sharing an end with it
+                if (spans.empty()) {
+                    spans.push_back({low, low + 1});
+                    break;
+                }
+                ObstacleWatch::Span s = spans[random() % spans.size()];
+                float d = size(random) * 0.2f;
+                spans.push_back(random() % 2 ? ObstacleWatch::Span{s.low + d, s.high}
+                                             : ObstacleWatch::Span{s.low - d, s.high + d});
+            }
+        }
+        // Also halfway between two of the heights measured, where the nearer one is a tie.
+        float now = round % 3
+                        ? current(random)
+                        : ObstacleWatch::kLowestRoad + 0.05f * static_cast<float>(random() % 108) + 0.025f;
+        float expected = ClearHeightByEveryRoom(spans, now);
+        float got = ObstacleWatch::ClearHeight(spans.data(), count, now, 1.6f);
+        ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(expected)) << "round " << round;
+        ++(ObstacleWatch::Room(spans.data(), count, expected, 1.6f) >= 0.7f ? roomy : tight);
+    }
+    // The rounds met both outcomes: a height with room enough, and the roomiest of tight ones.
+    EXPECT_GT(roomy, 300);
+    EXPECT_GT(tight, 300);
+}
+
+// Kept rooms answer as a fresh climb does, bit for bit, whatever changes from call to call.
+TEST(ObstacleWatchClearHeight, KeptRoomsAnswerAsAFreshClimbWhateverChanges) {
+    using Spans = std::vector<ObstacleWatch::Span>;
+    struct Call {
+        Spans spans;
+        float current, body;
+    };
+    const Call calls[] = {
+        {{{2.0f, 2.6f}}, 5.0f, 1.6f},
+        {{{2.0f, 2.6f}}, 1.0f, 1.6f},               // only the front's height moves
+        {{{2.0f, 2.7f}}, 1.0f, 1.6f},               // the span moves
+        {{{2.0f, 2.7f}}, 1.0f, 2.4f},               // a taller skater
+        {{{2.0f, 2.7f}, {4.4f, 5.2f}}, 1.0f, 2.4f}, // one more span
+        {{{2.0f, 2.7f}}, 1.0f, 2.4f},               // and one fewer
+        {{}, 3.1f, 1.6f},
+        {{{-0.0f, 0.9f}}, 3.1f, 1.6f},
+        {{{0.0f, 0.9f}}, 3.1f, 1.6f},
+    };
+    ObstacleWatch::KeptClearHeight kept;
+    for (const Call& c : calls) {
+        int count = static_cast<int>(c.spans.size());
+        float fresh = ObstacleWatch::ClearHeight(c.spans.data(), count, c.current, c.body);
+        EXPECT_EQ(std::bit_cast<uint32_t>(kept(c.spans.data(), count, c.current, c.body)),
+                  std::bit_cast<uint32_t>(fresh));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -68,6 +70,38 @@ TEST(RoadAnchor, FollowsTheRoadAsItsPointsMove) {
         scene.path->SetPointWorld(i, {2, 4, static_cast<float>(i)});
     scene.path->Rebuild();
     EXPECT_NEAR(scene.AnchorUnder({0, 3, 5}).y, 4, 1e-4f);
+}
+
+// From frame to frame the anchor is where a fresh search puts it, bit for bit: while neither the
+// road nor the racer moves, the same surface; whichever moves, the new one; and moved by hand, it
+// is put back.
+TEST(RoadAnchor, EachFrameIsWhereAFreshSearchOfTheLastRebuildPutsIt) {
+    AnchorScene scene;
+    struct Step {
+        float z;
+        bool bend;  // the road's points move and it rebuilds before the frame
+        bool nudge; // the anchor is moved by hand before the frame
+    };
+    const Step steps[] = {{3.3f, false, false}, {3.3f, false, false}, {3.3f, true, false},
+                          {3.3f, false, true},  {0.0f, false, false}, {0.0f, false, true},
+                          {6.1f, true, false},  {6.2f, false, false}};
+    float lift = 0;
+    for (const Step& step : steps) {
+        if (step.bend) {
+            lift += 0.7f;
+            for (int i = 0; i <= 10; ++i)
+                scene.path->SetPointWorld(
+                    i, {2 - lift, 1 + lift * static_cast<float>(i % 3), static_cast<float>(i)});
+            scene.path->Rebuild();
+        }
+        if (step.nudge) scene.anchor->transform().SetPosition({9, 9, 9});
+        Vec3 at = scene.AnchorUnder({0, 3, step.z});
+        float z = scene.racer->transform().position().z;
+        Vec3 fresh = RoadAnchor::SurfaceAt(*scene.path, z);
+        EXPECT_EQ(std::bit_cast<uint32_t>(at.x), std::bit_cast<uint32_t>(fresh.x)) << "z " << step.z;
+        EXPECT_EQ(std::bit_cast<uint32_t>(at.y), std::bit_cast<uint32_t>(fresh.y)) << "z " << step.z;
+        EXPECT_EQ(std::bit_cast<uint32_t>(at.z), std::bit_cast<uint32_t>(z)) << "z " << step.z;
+    }
 }
 
 } // namespace
