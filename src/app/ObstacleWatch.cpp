@@ -7,7 +7,6 @@
 #include "track/Obstacle.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -132,10 +131,10 @@ float ObstacleWatch::ClearHeight(const Span* spans, int count, float current, fl
 
 float ObstacleWatch::KeptClearHeight::operator()(const Span* spans, int count, float current,
                                                  float bodyHeight) {
-    bool same =
-        count == count_ && std::bit_cast<uint32_t>(bodyHeight) == std::bit_cast<uint32_t>(bodyHeight_);
+    bool same = count == count_ && FloatBits(bodyHeight) == FloatBits(bodyHeight_);
     for (int i = 0; same && i < count; ++i)
-        same = std::bit_cast<uint64_t>(spans[i]) == std::bit_cast<uint64_t>(spans_[static_cast<size_t>(i)]);
+        same = FloatBits(spans[i].low) == FloatBits(spans_[static_cast<size_t>(i)].low) &&
+               FloatBits(spans[i].high) == FloatBits(spans_[static_cast<size_t>(i)].high);
     if (!same) {
         std::copy(spans, spans + count, spans_.begin());
         count_ = count;

@@ -3,7 +3,6 @@
 #include "platform/core/Object.h"
 #include "platform/spline/SplinePath.h"
 
-#include <bit>
 #include <cstdint>
 
 namespace {
@@ -20,13 +19,13 @@ void RoadAnchor::Update() {
     float z = racer->transform().position().z;
     const Engine::SplinePath& path = *road;
     // Between physics steps neither the road nor the racer moves: the surface found last holds.
-    if (!found_ || path.rebuildCount() != foundRebuild_ || std::bit_cast<uint32_t>(z) != foundZ_) {
+    if (!found_ || path.rebuildCount() != foundRebuild_ || FloatBits(z) != foundZ_) {
         Vec3 tail = path.PositionAt(0), front = path.PositionAt(1);
         overRoad_ = z >= tail.z && z <= front.z;
         surface_ = SurfaceBetween(path, tail, front, z);
         found_ = true;
         foundRebuild_ = path.rebuildCount();
-        foundZ_ = std::bit_cast<uint32_t>(z);
+        foundZ_ = FloatBits(z);
     }
     transform().SetPosition(surface_);
 }
