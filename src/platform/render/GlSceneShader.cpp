@@ -98,7 +98,8 @@ void main() {
     vec3 v = toCamera * inverse;
     float smoothness = uSurface.x, metallic = uSurface.y, rim = uSurface.z;
     float facing = max(dot(n, v), 0.0);
-    float fresnel = pow(1.0 - facing, 4.0);
+    float grazing = (1.0 - facing) * (1.0 - facing);
+    float fresnel = grazing * grazing;
     vec3 albedo = base.rgb;
     float alpha = base.a;
     float diffuseWeight = 1.0 - 0.5 * metallic;
