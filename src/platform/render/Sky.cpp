@@ -90,24 +90,6 @@ void SkyShader::CloudNoise(int size, std::vector<uint8_t>& rgba) {
                 &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
             px[0] = px[1] = px[2] = v;
         }
-    // Each row the polar lights read, as linear filtering reads it between the rows either side.
-    auto at = [&](int x, int y, int channel) -> uint8_t& {
-        y = (y % size + size) % size;
-        return rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 +
-                    static_cast<size_t>(channel)];
-    };
-    for (int channel = 1; channel <= 2; ++channel) {
-        float row = kAuroraRows[channel - 1] * static_cast<float>(size) - 0.5f;
-        int below = static_cast<int>(std::floor(row));
-        float weight = row - static_cast<float>(below);
-        for (int x = 0; x < size; ++x) {
-            float lit = static_cast<float>(at(x, below, 0)) * (1 - weight) +
-                        static_cast<float>(at(x, below + 1, 0)) * weight;
-            auto value = static_cast<uint8_t>(std::lround(lit));
-            for (int y = 0; y < size; ++y)
-                at(x, y, channel) = value;
-        }
-    }
 }
 
 const char* const SkyShader::kVertex = R"(
@@ -135,7 +117,7 @@ uniform vec3 uCloudColor;
 uniform vec3 uAuroraColor;
 uniform vec4 uShape;   // cos of the sun disc's radius, cos of 0.8 of it, exponent, clouds
 uniform vec4 uMotion;  // aurora, time, stars, 0
-uniform sampler2D uNoise; // tiling cloudy noise made once on the CPU; cheaper than computing it here
+uniform sampler2D uNoise; // tiling cloudy noise in red, made once on the CPU; cheaper than computing it here
 
 // sin(x) to within 0.001: a parabola through each half wave, bent towards the sine. A software
 // rasteriser's own sine is several times the work.
@@ -143,18 +125,6 @@ float Wave(float x) {
     float t = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
     float y = 4.0 * t * (1.0 - abs(t));
     return y + 0.225 * y * (abs(y) - 1.0);
-}
-
-// The noise along u in the row laid in green and blue, from the two texels either side with the
-// texture's wrap: two plain reads cost a software rasteriser less than one filtered read.
-vec4 AlongU(float u) {
-    int size = textureSize(uNoise, 0).x;
-    float x = u * float(size) - 0.5;
-    float left = floor(x);
-    int i = int(left) & (size - 1);
-    vec4 a = texelFetch(uNoise, ivec2(i, 0), 0);
-    vec4 b = texelFetch(uNoise, ivec2((i + 1) & (size - 1), 0), 0);
-    return mix(a, b, x - left);
 }
 
 float Hash(vec2 p) {
@@ -198,12 +168,13 @@ void main() {
 #endif
 #if defined(AURORA)
     if (h > 0.0) {
-        // A waving curtain low over the horizon, green at its foot and violet above.
-        float wave = AlongU(azimuth * 0.2 + time * 0.004).g - 0.5;
+        // A waving curtain low over the horizon, green at its foot and violet above. The noise is
+        // always magnified here, so its top level is read without working out a level.
+        float wave = textureLod(uNoise, vec2(azimuth * 0.2 + time * 0.004, 0.3), 0.0).r - 0.5;
         float foot = 0.16 + wave * 0.14;
         float above = elevation - foot;
         float curtain = exp(above < 0.0 ? -above * above / 0.0015 : -above * 7.0);
-        float rays = 0.55 + 0.45 * AlongU(azimuth * 3.5 + time * 0.02).b;
+        float rays = 0.55 + 0.45 * textureLod(uNoise, vec2(azimuth * 3.5 + time * 0.02, 0.7), 0.0).r;
         vec3 tint = mix(uAuroraColor, vec3(0.55, 0.3, 0.95), smoothstep(0.0, 0.25, above));
         colour += tint * curtain * rays * uMotion.x * 0.7;
     }

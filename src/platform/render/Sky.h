@@ -47,11 +47,9 @@ struct SkyShader {
     static const char* const kFragment;
     // The lines that turn on what `features` (of SkyLook::Feature) names.
     static std::string Defines(int features);
-    // The tiling noise the clouds and polar lights are drawn from: `size` x `size` RGBA, a power
-    // of two. Red holds the noise; green and blue the noise at v = kAuroraRows, as filtering would
-    // read it, alike in every row, which the polar lights read without filtering.
+    // The tiling noise the clouds and polar lights are drawn from: `size` x `size` RGBA, the
+    // value in every colour channel.
     static void CloudNoise(int size, std::vector<uint8_t>& rgba);
-    static constexpr float kAuroraRows[2] = {0.3f, 0.7f};
 };
 
 } // namespace Engine
