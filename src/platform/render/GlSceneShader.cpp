@@ -64,6 +64,14 @@ float Wave(float x) {
     return y + 0.225 * y * (abs(y) - 1.0);
 }
 
+// x^w for x in [0, 1] and w >= 8, as exp2 of a short series for the log about 1, where the
+// highlight is bright; far from 1 both are far below a step. A software rasteriser's pow is a log
+// with a division and an exp.
+float Power(float x, float w) {
+    float t = 1.0 - x;
+    return exp2(-1.442695 * w * t * (1.0 + t * (0.5 + t * 0.33333)));
+}
+
 float Hash(vec3 p) {
     p = fract(p * vec3(0.1031, 0.1030, 0.0973));
     p += dot(p, p.yxz + 33.33);
@@ -90,7 +98,8 @@ void main() {
     vec3 v = toCamera * inverse;
     float smoothness = uSurface.x, metallic = uSurface.y, rim = uSurface.z;
     float facing = max(dot(n, v), 0.0);
-    float fresnel = pow(1.0 - facing, 4.0);
+    float grazing = (1.0 - facing) * (1.0 - facing);
+    float fresnel = grazing * grazing;
     vec3 albedo = base.rgb;
     float alpha = base.a;
     float diffuseWeight = 1.0 - 0.5 * metallic;
@@ -110,7 +119,7 @@ void main() {
     vec3 ambient = uAmbient * mix(0.8, 1.05, n.y * 0.5 + 0.5);
     vec3 light = ambient + uSunColor * wrap * wrap * 0.55;
     vec3 h = normalize(uSunDir + v);
-    float highlight = pow(max(dot(n, h), 0.0), uSurface.w) * smoothness * smoothstep(0.0, 0.2, ndl);
+    float highlight = Power(max(dot(n, h), 0.0), uSurface.w) * smoothness * smoothstep(0.0, 0.2, ndl);
     vec3 tint = mix(vec3(1.0), albedo, metallic);
     vec3 reflection = Environment(reflect(-v, n));
     vec3 colour = albedo * diffuseWeight * light + tint * (uSunColor * highlight * 1.4 + reflection * reflectWeight);
