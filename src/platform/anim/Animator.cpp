@@ -73,8 +73,10 @@ void Animator::Rebind() {
     parts_.assign(kFigurePartCount, {});
     for (int i = 0; i < kFigurePartCount; ++i)
         if (Object* part = FindDescendant(transform(), FigurePartName(static_cast<FigurePart>(i)))) {
-            parts_[static_cast<size_t>(i)] = {part->weak(), part->transform().localPosition(),
-                                              part->transform().localRotation()};
+            Bound& b = parts_[static_cast<size_t>(i)];
+            b.part = part->weak();
+            b.restPosition = part->transform().localPosition();
+            b.restRotation = part->transform().localRotation();
         }
 }
 
@@ -214,11 +216,21 @@ void Animator::ApplyPose() {
         BlendPoses(scratchA_, scratchB_, 1 - fadeLeft_ / fadeLength_, scratchB_);
     }
     for (size_t i = 0; i < parts_.size(); ++i) {
-        Object* part = parts_[i].part.Get();
+        Bound& b = parts_[i];
+        Object* part = b.part.Get();
         if (!part) continue;
+        // A part left where it stands bumps no change count, so nothing below it recomputes; one
+        // that something else moved since is posed again.
         Transform& t = part->transform();
-        t.SetLocalRotation(parts_[i].restRotation * Quat::Euler(scratchB_[i].euler));
-        t.SetLocalPosition(parts_[i].restPosition + scratchB_[i].shift);
+        const PartOffset& o = scratchB_[i];
+        if (!b.posed || !SameBits(o.euler, b.euler) || !SameBits(t.localRotation(), b.rotation)) {
+            t.SetLocalRotation(b.restRotation * b.turn(o.euler));
+            b.euler = o.euler;
+            b.rotation = t.localRotation();
+            b.posed = true;
+        }
+        Vec3 position = b.restPosition + o.shift;
+        if (!SameBits(t.localPosition(), position)) t.SetLocalPosition(position);
     }
 }
 

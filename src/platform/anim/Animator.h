@@ -85,6 +85,11 @@ private:
         Weak<Object> part;
         Vec3 restPosition;
         Quat restRotation;
+        // The turn last written and what it made, so a part whose pose holds is not written again.
+        EulerMemo turn;
+        Vec3 euler;
+        Quat rotation;
+        bool posed = false;
     };
 
     Parameter* Find(int id);

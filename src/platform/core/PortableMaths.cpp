@@ -102,6 +102,39 @@ float PortableCos(float x) {
     }
 }
 
+void PortableSinCos(float x, float& sine, float& cosine) {
+    if (std::isnan(x)) {
+        sine = cosine = x;
+        return;
+    }
+    if (std::isinf(x)) {
+        sine = cosine = NAN;
+        return;
+    }
+    double r;
+    int quadrant = Reduce(x, r);
+    double s = SinPoly(r), c = CosPoly(r);
+    switch (quadrant) {
+    case 0:
+        sine = static_cast<float>(s);
+        cosine = static_cast<float>(c);
+        break;
+    case 1:
+        sine = static_cast<float>(c);
+        cosine = static_cast<float>(-s);
+        break;
+    case 2:
+        sine = static_cast<float>(-s);
+        cosine = static_cast<float>(-c);
+        break;
+    default:
+        sine = static_cast<float>(-c);
+        cosine = static_cast<float>(s);
+        break;
+    }
+    if (x == 0) sine = x;
+}
+
 float PortableTan(float x) {
     if (x == 0 || std::isnan(x)) return x;
     if (std::isinf(x)) return NAN;
@@ -157,8 +190,7 @@ float cosf(float x) {
     return Engine::PortableCos(x);
 }
 void sincosf(float x, float* s, float* c) {
-    *s = Engine::PortableSin(x);
-    *c = Engine::PortableCos(x);
+    Engine::PortableSinCos(x, *s, *c);
 }
 float tanf(float x) {
     return Engine::PortableTan(x);

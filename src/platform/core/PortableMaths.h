@@ -16,6 +16,8 @@ namespace Engine {
 // only approximate.
 float PortableSin(float x);
 float PortableCos(float x);
+// Both, from one reduction of the angle: the same bits as the two calls.
+void PortableSinCos(float x, float& sine, float& cosine);
 float PortableTan(float x);
 float PortableAsin(float x);
 float PortableAcos(float x);

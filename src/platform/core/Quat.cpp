@@ -31,13 +31,34 @@ glm::quat AboutAxis(float radians, glm::vec3 axis) {
     return glm::quat(std::cos(half), axis * std::sin(half));
 }
 
+glm::quat AboutX(float degrees) {
+    return AboutAxis(degrees * kRadians, glm::vec3(1, 0, 0));
+}
+glm::quat AboutY(float degrees) {
+    return AboutAxis(degrees * kRadians, glm::vec3(0, 1, 0));
+}
+glm::quat AboutZ(float degrees) {
+    return AboutAxis(degrees * kRadians, glm::vec3(0, 0, 1));
+}
+
 } // namespace
 
 Quat Quat::Euler(Vec3 d) {
-    glm::quat qx = AboutAxis(d.x * kRadians, glm::vec3(1, 0, 0));
-    glm::quat qy = AboutAxis(d.y * kRadians, glm::vec3(0, 1, 0));
-    glm::quat qz = AboutAxis(d.z * kRadians, glm::vec3(0, 0, 1));
+    glm::quat qx = AboutX(d.x);
+    glm::quat qy = AboutY(d.y);
+    glm::quat qz = AboutZ(d.z);
     return FromGlm(qy * qx * qz);
+}
+
+Quat EulerMemo::operator()(Vec3 d) {
+    if (known_ && SameBits(d, degrees_)) return whole_;
+    if (!known_ || FloatBits(d.x) != FloatBits(degrees_.x)) about_[0] = FromGlm(AboutX(d.x));
+    if (!known_ || FloatBits(d.y) != FloatBits(degrees_.y)) about_[1] = FromGlm(AboutY(d.y));
+    if (!known_ || FloatBits(d.z) != FloatBits(degrees_.z)) about_[2] = FromGlm(AboutZ(d.z));
+    degrees_ = d;
+    known_ = true;
+    whole_ = FromGlm(ToGlm(about_[1]) * ToGlm(about_[0]) * ToGlm(about_[2]));
+    return whole_;
 }
 
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {

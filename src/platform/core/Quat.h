@@ -47,3 +47,23 @@ struct Quat {
     }
     bool operator==(const Quat&) const = default;
 };
+
+[[nodiscard]] inline bool SameBits(Quat a, Quat b) {
+    return FloatBits(a.x) == FloatBits(b.x) && FloatBits(a.y) == FloatBits(b.y) &&
+           FloatBits(a.z) == FloatBits(b.z) && FloatBits(a.w) == FloatBits(b.w);
+}
+
+// Quat::Euler for one caller whose angles mostly repeat from one call to the next (a pose holds
+// some axes still, or all of them): the turn about each axis is kept and made again only when its
+// angle changes, and the whole when any does. The result is Euler's to the bit.
+class EulerMemo {
+public:
+    Quat operator()(Vec3 degrees);
+    void Forget() { known_ = false; }
+
+private:
+    Vec3 degrees_;
+    Quat about_[3]; // about x, y, z
+    Quat whole_;
+    bool known_ = false;
+};

@@ -12,18 +12,31 @@ Vec3 SafeDivide(Vec3 v, Vec3 s) {
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
     return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }
+
+// A turn by the identity and a scale by one leave a point's bits as they are, unless a component
+// is a NaN, an infinity or a negative zero: the quaternion's products with zeros then reach them.
+bool Untouched(Vec3 p) {
+    auto plain = [](float f) {
+        uint32_t bits = FloatBits(f);
+        return (bits & 0x7f800000u) != 0x7f800000u && bits != 0x80000000u;
+    };
+    return plain(p.x) && plain(p.y) && plain(p.z);
+}
 } // namespace
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec3 p = local;
     for (const Transform* t = this; t; t = t->parent_)
-        p = t->localPosition_ + t->localRotation_ * Vec3::Scale(t->localScale_, p);
+        p = t->localPosition_ +
+            (t->plain_ && Untouched(p) ? p : t->localRotation_ * Vec3::Scale(t->localScale_, p));
     return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-    return SafeDivide(localRotation_.Inverse() * (inParent - localPosition_), localScale_);
+    Vec3 offset = inParent - localPosition_;
+    if (plain_ && Untouched(offset)) return offset;
+    return SafeDivide(localRotation_.Inverse() * offset, localScale_);
 }
 
 // The Keep* reads run with a parent and an out-of-date value. Each keeps the count as well, so

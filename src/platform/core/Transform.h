@@ -32,10 +32,12 @@ public:
     }
     void SetLocalRotation(Quat q) {
         localRotation_ = q.Normalized();
+        NotePlain();
         Touch();
     }
     void SetLocalScale(Vec3 s) {
         localScale_ = s;
+        NotePlain();
         Touch();
     }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
@@ -108,6 +110,11 @@ private:
     unsigned KeepCount() const;
     enum Fresh : uint8_t { kFreshCount = 1, kFreshRotation = 2, kFreshScale = 4, kFreshPosition = 8 };
     void AddWatchers(int count);
+    // Without a turn or a scale a point only moves by the local position: most links of a chain
+    // (a skater under its racer, a mesh under its part) are like that.
+    void NotePlain() {
+        plain_ = SameBits(localRotation_, Quat::Identity()) && SameBits(localScale_, Vec3::One());
+    }
     void DetachFromParent();
 
     Object& object_;
@@ -124,6 +131,7 @@ private:
     mutable Vec3 worldScale_;
     mutable Vec3 worldPosition_;
     mutable uint8_t fresh_ = 0;
+    bool plain_ = true;
     int watchers_ = 0; // watches of this transform and of those below it
     inline static uint64_t watchedChanges_ = 0;
 };

@@ -207,6 +207,30 @@ TEST_F(AnimatorTest, StrideMovesTheNamedPartsFromTheirRestPose) {
     EXPECT_GT(Quat::Angle(leftLeg->transform().localRotation(), a), 5); // the legs take turns
 }
 
+// A pose that holds writes nothing, so nothing below the parts recomputes; a part that something
+// else moved in between is posed again, to the same bits.
+TEST_F(AnimatorTest, AHeldPoseWritesNothingButRestoresAMovedPart) {
+    anim->SetBool("isJumping", true);
+    Run(0.4f); // past the tuck, which the jump then holds
+    Transform& leg = leftLeg->transform();
+    const unsigned bodyCount = body->transform().changeCount(), legCount = leg.changeCount();
+    const Quat legPose = leg.localRotation();
+    Run(0.05f);
+    EXPECT_EQ(body->transform().changeCount(), bodyCount);
+    EXPECT_EQ(leg.changeCount(), legCount);
+    leg.SetLocalRotation(Quat::Identity());
+    Run(kFrame);
+    EXPECT_TRUE(SameBits(leg.localRotation(), legPose));
+    anim->SetBool("isJumping", false);
+    anim->SetBool("isMoving", true);
+    Run(0.5f);
+    for (int frame = 0; frame < 3; ++frame) {
+        const unsigned striding = leg.changeCount();
+        Run(kFrame);
+        EXPECT_NE(leg.changeCount(), striding) << "a stride moves the leg every frame";
+    }
+}
+
 TEST_F(AnimatorTest, EventsForGoneReceiversOrWithoutReceiversAreSkipped) {
     Object& other = world.CreateObject("Other");
     auto& gone = other.AddComponent<SoundCue>();

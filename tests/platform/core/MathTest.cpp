@@ -50,6 +50,22 @@ TEST(Quat, EulerIsGlmsProductOfTurnsToTheBitWithZeroAnglesOfEitherSign) {
     }
 }
 
+// A memo sees the angles of one part frame after frame: some held, some changed, a zero's sign
+// flipped, the same again after a change. Each answer must be Euler's to the bit.
+TEST(Quat, EulerMemoGivesEulersBitsWhateverRepeats) {
+    const Vec3 frames[] = {{18, 8, -6},    {18, 8, -6},      {18, 7.5f, -5.5f}, {18, 7.5f, -0.0f},
+                           {18, 7.5f, 0},  {-0.0f, 7.5f, 0}, {0, 0, 0},         {0, 0, 0},
+                           {30, 200, -35}, {18, 8, -6},      {1e-44f, 0, -3},   {1e-44f, 0, -3}};
+    EulerMemo memo;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Vec3 d : frames) {
+            Quat want = Quat::Euler(d);
+            EXPECT_TRUE(SameBits(memo(d), want)) << d.x << " " << d.y << " " << d.z;
+        }
+        memo.Forget();
+    }
+}
+
 TEST(Quat, InterpolationAndRotateTowards) {
     Quat a = Quat::Identity(), b = Quat::Euler(0, 90, 0);
     EXPECT_NEAR(Quat::Angle(a, Quat::Slerp(a, b, 0.5f)), 45, 1e-3);

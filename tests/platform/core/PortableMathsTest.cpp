@@ -109,6 +109,24 @@ TEST(PortableMaths, EdgeValuesAreTheOnesTheCLibraryGives) {
         EXPECT_TRUE(std::isnan(bad));
 }
 
+// One reduction for both: the same bits as the two functions apart, at the edges and far out too.
+TEST(PortableMaths, SinCosGivesTheBitsOfSinAndCos) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (float x :
+         {0.0f, -0.0f, 1e-40f, -1e-40f, 0.5f, -2.5f, 3.1415927f, 1e5f, -3e7f, 1e30f, inf, -inf, nan}) {
+        float s = 1, c = 1;
+        Engine::PortableSinCos(x, s, c);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(Engine::PortableSin(x))) << x;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(c), std::bit_cast<std::uint32_t>(Engine::PortableCos(x))) << x;
+    }
+    ForInputs(-60, 60, [](float x) {
+        float s, c;
+        Engine::PortableSinCos(x, s, c);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(Engine::PortableSin(x))) << x;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(c), std::bit_cast<std::uint32_t>(Engine::PortableCos(x))) << x;
+    });
+}
+
 // The point of these functions: every caller, the physics library's shared code among them,
 // reaches them under the C library's names rather than the C library's own.
 TEST(PortableMaths, TheCLibraryNamesResolveToThem) {

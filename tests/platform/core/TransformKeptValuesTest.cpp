@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace Engine;
 
@@ -108,6 +109,43 @@ TEST(TransformKeptValuesTest, ChangeCountFollowsOnlyTheChain) {
         move(sibling);
         EXPECT_EQ(body.changeCount() - start, expected);
     }
+}
+
+// Links without a turn or a scale skip the products; whatever the point, the bits stay those of
+// the full formula, a NaN's, an infinity's and a negative zero's included.
+TEST(TransformKeptValuesTest, PointsThroughPlainLinksMatchTheFullFormula) {
+    World world;
+    Transform& root = world.CreateObject("Root").transform();
+    Transform& plain = world.CreateObject("Plain", &root).transform();
+    Transform& signedTurn = world.CreateObject("SignedTurn", &plain).transform();
+    Transform& leaf = world.CreateObject("Leaf", &signedTurn).transform();
+    root.SetLocalEulerAngles({0, 30, 10});
+    plain.SetLocalPosition({0, -0.8f, 0});
+    signedTurn.SetLocalRotation({-0.0f, 0, 0, 1}); // the identity but for a zero's sign
+    leaf.SetLocalPosition({-0.0f, 0.25f, 0});
+    auto full = [](const Transform& t, Vec3 p) {
+        return t.localPosition() + t.localRotation() * Vec3::Scale(t.localScale(), p);
+    };
+    auto safeDivide = [](Vec3 v, Vec3 s) {
+        auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+        return Vec3{div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+    };
+    auto fullInverse = [&](const Transform& t, Vec3 w, auto& self) -> Vec3 {
+        Vec3 in = t.parent() ? self(*t.parent(), w, self) : w;
+        return safeDivide(t.localRotation().Inverse() * (in - t.localPosition()), t.localScale());
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Vec3 points[] = {{0, 0, 0},   {-0.0f, 0, -0.0f}, {1, -2, 3},       {0, 0.8f, -0.0f},
+                           {inf, 1, 2}, {nan, 0, 1},       {-0.0f, 5, -inf}, {1e-45f, -1e-45f, 0}};
+    for (Transform* t : {&root, &plain, &signedTurn, &leaf})
+        for (Vec3 p : points) {
+            Vec3 want = p;
+            for (const Transform* up = t; up; up = up->parent())
+                want = full(*up, want);
+            EXPECT_TRUE(SameBits(t->TransformPoint(p), want)) << t->object().name << " " << p.x << " " << p.y;
+            EXPECT_TRUE(SameBits(t->InverseTransformPoint(p), fullInverse(*t, p, fullInverse)))
+                << t->object().name << " " << p.x << " " << p.y;
+        }
 }
 
 } // namespace
