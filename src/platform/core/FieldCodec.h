@@ -126,22 +126,15 @@ template <class T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T> struct FieldCodec<T> {
     using Stored =
         typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
-    static bool Read(const Json& j, T& v, LoadContext& ctx) {
-        // Unsigned 64-bit settings are read within the signed range: no content needs more.
-        constexpr long long lowest = static_cast<long long>(std::numeric_limits<Stored>::lowest());
-        constexpr long long highest =
-            std::numeric_limits<Stored>::max() > std::numeric_limits<long long>::max()
-                ? std::numeric_limits<long long>::max()
-                : static_cast<long long>(std::numeric_limits<Stored>::max());
-        return ReadIn(j, v, lowest, highest, ctx);
-    }
+    // Unsigned 64-bit settings are read within the signed range: no content needs more.
+    static constexpr long long kLowest = static_cast<long long>(std::numeric_limits<Stored>::lowest());
+    static constexpr long long kHighest = std::numeric_limits<Stored>::max() >
+                                                  std::numeric_limits<long long>::max()
+                                              ? std::numeric_limits<long long>::max()
+                                              : static_cast<long long>(std::numeric_limits<Stored>::max());
+    static bool Read(const Json& j, T& v, LoadContext& ctx) { return ReadIn(j, v, kLowest, kHighest, ctx); }
     static bool ReadCooked(CookedValue c, T& v, LoadContext& ctx) {
-        constexpr long long lowest = static_cast<long long>(std::numeric_limits<Stored>::lowest());
-        constexpr long long highest =
-            std::numeric_limits<Stored>::max() > std::numeric_limits<long long>::max()
-                ? std::numeric_limits<long long>::max()
-                : static_cast<long long>(std::numeric_limits<Stored>::max());
-        return ReadCookedIn(c, v, lowest, highest, ctx);
+        return ReadCookedIn(c, v, kLowest, kHighest, ctx);
     }
     static bool ReadCookedIn(CookedValue c, T& v, long long lowest, long long highest, LoadContext& ctx) {
         long long n = 0;
